@@ -1,0 +1,34 @@
+#!/bin/sh
+# Checks that each named program in a dist directory is a GUI-subsystem PE for the given machine
+# that imports only from KERNEL32, USER32, ADVAPI32, SHELL32 and msvcrt.
+# Usage: check_pe.sh OBJDUMP MACHINE(i386|x86-64) DIST_DIR PROGRAM...
+set -u
+objdump=$1 machine=$2 dist=$3
+shift 3
+[ $# -gt 0 ] || { echo "no programs named"; exit 1; }
+case $machine in
+  i386) format=pei-i386 ;;
+  x86-64) format=pei-x86-64 ;;
+  *) echo "unknown machine $machine"; exit 1 ;;
+esac
+failed=0
+for name in "$@"; do
+  before=$failed failed=0
+  exe="$dist/$name.exe"
+  if [ ! -f "$exe" ]; then echo "FAIL $exe: missing"; failed=1; continue; fi
+  headers=$("$objdump" -p "$exe") || { echo "FAIL $exe: objdump"; failed=1; continue; }
+  echo "$headers" | grep -q "file format $format\$" || { echo "FAIL $exe: not $format"; failed=1; }
+  echo "$headers" | grep -Eq '^Subsystem[[:space:]]+0*2[[:space:]]' ||
+    { echo "FAIL $exe: not the Windows GUI subsystem"; failed=1; }
+  dlls=$(echo "$headers" | sed -n 's/^[[:space:]]*DLL Name: //p' | tr 'a-z' 'A-Z' | sort -u)
+  [ -n "$dlls" ] || { echo "FAIL $exe: no imports found"; failed=1; }
+  for dll in $dlls; do
+    case $dll in
+      KERNEL32.DLL|USER32.DLL|ADVAPI32.DLL|SHELL32.DLL|MSVCRT.DLL) ;;
+      *) echo "FAIL $exe imports $dll"; failed=1 ;;
+    esac
+  done
+  [ $failed -eq 0 ] && echo "ok $exe: $format, GUI, imports" $dlls
+  [ $before -eq 0 ] || failed=1
+done
+exit $failed

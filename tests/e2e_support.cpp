@@ -1,0 +1,172 @@
+#include "e2e_support.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "paths.h"
+#include "platform.h"
+
+namespace e2e {
+
+namespace {
+
+std::string Backslashed(std::string path) {
+  for (char& c : path) {
+    if (c == '/') c = '\\';
+  }
+  return path;
+}
+
+}  // namespace
+
+std::string DistProgram(const std::string& name) {
+  return Backslashed(SUITE_DIST_DIR) + "\\" + name;
+}
+
+std::string Fixture(const std::string& name) {
+  return paths::DirectoryPrefix(platform::OwnPath(), paths::NoLeadBytes) + name;
+}
+
+Child Start(const std::string& application, const std::string& commandLine,
+            const std::string& directory) {
+  STARTUPINFOA startup = {};
+  startup.cb = sizeof(startup);
+  PROCESS_INFORMATION info = {};
+  std::string line = commandLine;
+  Child child;
+  if (!CreateProcessA(application.c_str(), &line[0], nullptr, nullptr, FALSE, 0, nullptr,
+                      directory.empty() ? nullptr : directory.c_str(), &startup, &info)) {
+    ADD_FAILURE() << "cannot start " << application << ": error " << GetLastError();
+    return child;
+  }
+  CloseHandle(info.hThread);
+  child.process.reset(info.hProcess);
+  child.pid = info.dwProcessId;
+  return child;
+}
+
+DWORD WaitExit(const Child& child, DWORD ms) {
+  if (!child.process) return STILL_ACTIVE;
+  if (WaitForSingleObject(child.process.get(), ms) != WAIT_OBJECT_0) return STILL_ACTIVE;
+  DWORD code = STILL_ACTIVE;
+  GetExitCodeProcess(child.process.get(), &code);
+  return code;
+}
+
+DWORD Run(const std::string& application, const std::string& commandLine, DWORD ms) {
+  Child child = Start(application, commandLine);
+  const DWORD code = WaitExit(child, ms);
+  if (code == STILL_ACTIVE) Kill(child);
+  return code;
+}
+
+void Kill(Child& child) {
+  if (!child.process) return;
+  TerminateProcess(child.process.get(), 99);
+  WaitForSingleObject(child.process.get(), 5000);
+}
+
+bool WaitUntil(const std::function<bool()>& condition, DWORD ms) {
+  const ULONGLONG end = GetTickCount64() + ms;
+  for (;;) {
+    if (condition()) return true;
+    if (GetTickCount64() >= end) return false;
+    Sleep(20);
+  }
+}
+
+namespace {
+
+struct WindowSearch {
+  DWORD pid;
+  HWND found;
+};
+
+BOOL CALLBACK MatchWindow(HWND window, LPARAM param) {
+  auto* search = reinterpret_cast<WindowSearch*>(param);
+  DWORD pid = 0;
+  GetWindowThreadProcessId(window, &pid);
+  char className[64] = {};
+  GetClassNameA(window, className, sizeof(className));
+  if (pid == search->pid && std::string(className) == "TUnitConverter32") {
+    search->found = window;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+}  // namespace
+
+HWND WaitForMainWindow(DWORD pid, DWORD ms) {
+  WindowSearch search = {pid, nullptr};
+  WaitUntil(
+      [&] {
+        EnumWindows(MatchWindow, reinterpret_cast<LPARAM>(&search));
+        return search.found != nullptr;
+      },
+      ms);
+  return search.found;
+}
+
+Child StartMainApplication() {
+  const std::string program = Fixture("standin_app.exe");
+  Child child = Start(program, "\"" + program + "\"");
+  EXPECT_NE(WaitForMainWindow(child.pid), nullptr) << "the stand-in main application has no window";
+  return child;
+}
+
+bool FileExists(const std::string& path) {
+  const DWORD attributes = GetFileAttributesA(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool DirectoryExists(const std::string& path) {
+  const DWORD attributes = GetFileAttributesA(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+void WriteText(const std::string& path, const std::string& content) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << content;
+  EXPECT_TRUE(out.good()) << "cannot write " << path;
+}
+
+std::string ReadText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream content;
+  content << in.rdbuf();
+  return content.str();
+}
+
+void RemoveTree(const std::string& path) {
+  const std::string prefix = paths::AddSeparator(path, paths::NoLeadBytes);
+  WIN32_FIND_DATAA entry;
+  win::UniqueFind search(FindFirstFileA((prefix + "*").c_str(), &entry));
+  if (search) {
+    do {
+      const std::string name = entry.cFileName;
+      if (name == "." || name == "..") continue;
+      const std::string child = prefix + name;
+      SetFileAttributesA(child.c_str(), FILE_ATTRIBUTE_NORMAL);
+      if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+        RemoveTree(child);
+      } else {
+        DeleteFileA(child.c_str());
+      }
+    } while (FindNextFileA(search.get(), &entry));
+  }
+  search.reset();
+  RemoveDirectoryA(path.c_str());
+}
+
+ScratchDir::ScratchDir(const std::string& name) : path_("C:\\suite-e2e\\" + name + "\\") {
+  CreateDirectoryA("C:\\suite-e2e", nullptr);
+  RemoveTree(path_);
+  EXPECT_TRUE(CreateDirectoryA(path_.c_str(), nullptr)) << "cannot create " << path_;
+}
+
+ScratchDir::~ScratchDir() { RemoveTree(path_); }
+
+}  // namespace e2e

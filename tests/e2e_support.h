@@ -1,0 +1,64 @@
+// Helpers for the end-to-end scenarios. They are Windows programs themselves, run under Wine, and
+// drive the real programs: start them, look for windows, prepare files and registry keys.
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+#include <string>
+
+#include "unique_handle.h"
+
+namespace e2e {
+
+constexpr int kQuitReceived = 81;  // exit code of the stand-in main application after WM_QUIT
+
+// A program of the build under test (dist directory), and a fixture beside the test binary.
+std::string DistProgram(const std::string& name);
+std::string Fixture(const std::string& name);
+
+struct Child {
+  win::UniqueObject process;
+  DWORD pid = 0;
+};
+
+// Starts `application` with exactly `commandLine` (which need not name the program).
+Child Start(const std::string& application, const std::string& commandLine,
+            const std::string& directory = "");
+// The exit code, or STILL_ACTIVE when the process did not end within `ms`.
+DWORD WaitExit(const Child& child, DWORD ms);
+// Starts and waits; STILL_ACTIVE (and the process killed) when it outlives `ms`.
+DWORD Run(const std::string& application, const std::string& commandLine, DWORD ms = 30000);
+void Kill(Child& child);
+
+// Polls `condition` until it holds or `ms` have passed.
+bool WaitUntil(const std::function<bool()>& condition, DWORD ms);
+
+// The stand-in main application's window of process `pid`, waiting up to `ms` for it.
+HWND WaitForMainWindow(DWORD pid, DWORD ms = 10000);
+// Starts a stand-in main application and waits for its window.
+Child StartMainApplication();
+
+// Files.
+bool FileExists(const std::string& path);
+bool DirectoryExists(const std::string& path);
+void WriteText(const std::string& path, const std::string& content);
+std::string ReadText(const std::string& path);
+void RemoveTree(const std::string& path);
+
+// A fresh directory C:\suite-e2e\<name>\ (returned with its trailing backslash), removed again
+// when the object goes.
+class ScratchDir {
+ public:
+  explicit ScratchDir(const std::string& name);
+  ~ScratchDir();
+  ScratchDir(const ScratchDir&) = delete;
+  ScratchDir& operator=(const ScratchDir&) = delete;
+  const std::string& path() const { return path_; }
+  std::string operator/(const std::string& name) const { return path_ + name; }
+
+ private:
+  std::string path_;
+};
+
+}  // namespace e2e

@@ -1,0 +1,79 @@
+// Quitter under Wine, against stand-in main applications.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "e2e_support.h"
+
+namespace {
+
+using e2e::Child;
+
+const std::string& Quitter() {
+  static const std::string path = e2e::DistProgram("Quitter.exe");
+  return path;
+}
+
+TEST(Quitter, WithoutMainApplicationEndsAtOnceWithZero) {
+  EXPECT_EQ(e2e::Run(Quitter(), "\"" + Quitter() + "\"", 10000), 0u);
+}
+
+TEST(Quitter, RunningMainApplicationReceivesQuitAndEnds) {
+  Child app = e2e::StartMainApplication();
+  EXPECT_EQ(e2e::Run(Quitter(), "Quitter.exe", 10000), 0u);
+  EXPECT_EQ(e2e::WaitExit(app, 10000), static_cast<DWORD>(e2e::kQuitReceived));
+  e2e::Kill(app);
+}
+
+TEST(Quitter, OfTwoMainWindowsExactlyOneReceivesQuit) {
+  Child first = e2e::StartMainApplication();
+  Child second = e2e::StartMainApplication();
+  EXPECT_EQ(e2e::Run(Quitter(), "Quitter.exe", 10000), 0u);
+
+  HANDLE both[] = {first.process.get(), second.process.get()};
+  ASSERT_EQ(WaitForMultipleObjects(2, both, FALSE, 10000) - WAIT_OBJECT_0 < 2, true)
+      << "neither stand-in received WM_QUIT";
+  Sleep(1000);  // give a second, wrongly posted message time to land
+  const DWORD firstCode = e2e::WaitExit(first, 0);
+  const DWORD secondCode = e2e::WaitExit(second, 0);
+  const bool firstEnded = firstCode != STILL_ACTIVE;
+  const bool secondEnded = secondCode != STILL_ACTIVE;
+  EXPECT_NE(firstEnded, secondEnded) << "exactly one stand-in must have ended";
+  EXPECT_EQ(firstEnded ? firstCode : secondCode, static_cast<DWORD>(e2e::kQuitReceived));
+
+  // The one left alone is still a working main application: a second request reaches it.
+  EXPECT_EQ(e2e::Run(Quitter(), "Quitter.exe", 10000), 0u);
+  EXPECT_EQ(e2e::WaitExit(firstEnded ? second : first, 10000),
+            static_cast<DWORD>(e2e::kQuitReceived));
+  e2e::Kill(first);
+  e2e::Kill(second);
+}
+
+struct CommandLineCase {
+  const char* name;
+  std::string line;
+};
+
+class QuitterCommandLine : public ::testing::TestWithParam<CommandLineCase> {};
+
+TEST_P(QuitterCommandLine, MakesNoDifference) {
+  Child app = e2e::StartMainApplication();
+  EXPECT_EQ(e2e::Run(Quitter(), GetParam().line, 10000), 0u);
+  EXPECT_EQ(e2e::WaitExit(app, 10000), static_cast<DWORD>(e2e::kQuitReceived));
+  e2e::Kill(app);
+}
+
+const CommandLineCase kCommandLines[] = {
+    {"Empty", ""},
+    {"ChainingSwitch", "Quitter.exe -R"},
+    {"QuotesControlAndHighBytes", "Quitter.exe \"a b\" \"\" \x01\t\xe4\xff"},
+    {"UnclosedQuote", "\"unclosed quote"},
+    {"EightThousandCharacters", "Quitter.exe " + std::string(8000, 'x')},
+};
+
+INSTANTIATE_TEST_SUITE_P(Forms, QuitterCommandLine, ::testing::ValuesIn(kCommandLines),
+                         [](const ::testing::TestParamInfo<CommandLineCase>& info) {
+                           return info.param.name;
+                         });
+
+}  // namespace
