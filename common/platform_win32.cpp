@@ -3,21 +3,14 @@
 #include <windows.h>
 
 #include "args.h"
+#include "read_whole.h"
 
 namespace platform {
 
 std::string OwnPath() {
-  // A full buffer means the path may have been cut: try again with a larger one.
-  for (DWORD size = MAX_PATH + 1; size <= 65536; size *= 2) {
-    std::string buffer(size, '\0');
-    const DWORD length = GetModuleFileNameA(nullptr, &buffer[0], size);
-    if (length == 0) return std::string();
-    if (length < size - 1) {
-      buffer.resize(length);
-      return buffer;
-    }
-  }
-  return std::string();
+  return ReadWhole([](char* buffer, std::size_t size) -> std::size_t {
+    return GetModuleFileNameA(nullptr, buffer, static_cast<DWORD>(size));
+  });
 }
 
 std::vector<std::string> CommandLineArguments() {

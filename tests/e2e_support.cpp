@@ -81,6 +81,7 @@ namespace {
 
 struct WindowSearch {
   DWORD pid;
+  const char* className;
   HWND found;
 };
 
@@ -90,7 +91,7 @@ BOOL CALLBACK MatchWindow(HWND window, LPARAM param) {
   GetWindowThreadProcessId(window, &pid);
   char className[64] = {};
   GetClassNameA(window, className, sizeof(className));
-  if (pid == search->pid && std::string(className) == "TUnitConverter32") {
+  if (pid == search->pid && std::string(className) == search->className) {
     search->found = window;
     return FALSE;
   }
@@ -99,15 +100,16 @@ BOOL CALLBACK MatchWindow(HWND window, LPARAM param) {
 
 }  // namespace
 
-HWND WaitForMainWindow(DWORD pid, DWORD ms) {
-  WindowSearch search = {pid, nullptr};
-  WaitUntil(
-      [&] {
-        EnumWindows(MatchWindow, reinterpret_cast<LPARAM>(&search));
-        return search.found != nullptr;
-      },
-      ms);
+HWND FindTopLevelWindow(DWORD pid, const char* className) {
+  WindowSearch search = {pid, className, nullptr};
+  EnumWindows(MatchWindow, reinterpret_cast<LPARAM>(&search));
   return search.found;
+}
+
+HWND WaitForMainWindow(DWORD pid, DWORD ms) {
+  HWND window = nullptr;
+  WaitUntil([&] { return (window = FindTopLevelWindow(pid, "TUnitConverter32")) != nullptr; }, ms);
+  return window;
 }
 
 Child StartMainApplication() {

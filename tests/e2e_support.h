@@ -34,6 +34,8 @@ void Kill(Child& child);
 // Polls `condition` until it holds or `ms` have passed.
 bool WaitUntil(const std::function<bool()>& condition, DWORD ms);
 
+// A top-level window of class `className` that belongs to process `pid`, or null.
+HWND FindTopLevelWindow(DWORD pid, const char* className);
 // The stand-in main application's window of process `pid`, waiting up to `ms` for it.
 HWND WaitForMainWindow(DWORD pid, DWORD ms = 10000);
 // Starts a stand-in main application and waits for its window.

@@ -1,0 +1,78 @@
+#include "registry_support.h"
+
+#include <gtest/gtest.h>
+
+#include "unique_handle.h"
+
+namespace e2e {
+
+const char kUninstallRoot[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
+
+namespace {
+constexpr REGSAM kView = KEY_WOW64_32KEY;
+}
+
+void CreateKey(HKEY root, const std::string& path) {
+  win::UniqueKey key;
+  ASSERT_EQ(RegCreateKeyExA(root, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS | kView, nullptr,
+                            key.put(), nullptr),
+            ERROR_SUCCESS)
+      << path;
+}
+
+bool KeyExists(HKEY root, const std::string& path) {
+  win::UniqueKey key;
+  return RegOpenKeyExA(root, path.c_str(), 0, KEY_READ | kView, key.put()) == ERROR_SUCCESS;
+}
+
+void DeleteKeyTree(HKEY root, const std::string& path) {
+  {
+    win::UniqueKey key;
+    if (RegOpenKeyExA(root, path.c_str(), 0, KEY_ALL_ACCESS | kView, key.put()) != ERROR_SUCCESS) return;
+    RegDeleteTreeA(key.get(), nullptr);
+  }
+  RegDeleteKeyExA(root, path.c_str(), kView, 0);
+}
+
+void SetValue(HKEY root, const std::string& path, const std::string& name, DWORD type,
+              const std::string& bytes) {
+  CreateKey(root, path);
+  win::UniqueKey key;
+  ASSERT_EQ(RegOpenKeyExA(root, path.c_str(), 0, KEY_ALL_ACCESS | kView, key.put()), ERROR_SUCCESS);
+  ASSERT_EQ(RegSetValueExA(key.get(), name.c_str(), 0, type, reinterpret_cast<const BYTE*>(bytes.data()),
+                           static_cast<DWORD>(bytes.size())),
+            ERROR_SUCCESS);
+}
+
+void SetString(HKEY root, const std::string& path, const std::string& name, const std::string& text,
+               DWORD type) {
+  SetValue(root, path, name, type, text + '\0');
+}
+
+RegValue GetValue(HKEY root, const std::string& path, const std::string& name) {
+  RegValue value;
+  win::UniqueKey key;
+  if (RegOpenKeyExA(root, path.c_str(), 0, KEY_READ | kView, key.put()) != ERROR_SUCCESS) return value;
+  DWORD size = 0;
+  if (RegQueryValueExA(key.get(), name.c_str(), nullptr, &value.type, nullptr, &size) != ERROR_SUCCESS) {
+    return value;
+  }
+  value.data.assign(size, '\0');
+  if (size != 0 && RegQueryValueExA(key.get(), name.c_str(), nullptr, &value.type,
+                                    reinterpret_cast<BYTE*>(&value.data[0]), &size) != ERROR_SUCCESS) {
+    return value;
+  }
+  value.data.resize(size);
+  value.exists = true;
+  return value;
+}
+
+void SetUninstallString(const std::string& productKey, const std::string& value, DWORD type) {
+  SetString(HKEY_LOCAL_MACHINE, kUninstallRoot + productKey, "UninstallString", value, type);
+}
+
+RegValue GetUninstallString(const std::string& productKey) {
+  return GetValue(HKEY_LOCAL_MACHINE, kUninstallRoot + productKey, "UninstallString");
+}
+
+}  // namespace e2e

@@ -1,0 +1,32 @@
+// Registry helpers for the end-to-end scenarios, all in the 32-bit view the programs use.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+namespace e2e {
+
+extern const char kUninstallRoot[];  // "Software\Microsoft\Windows\CurrentVersion\Uninstall\"
+
+struct RegValue {
+  bool exists = false;
+  DWORD type = REG_NONE;
+  std::string data;  // raw bytes as stored
+};
+
+void CreateKey(HKEY root, const std::string& path);
+bool KeyExists(HKEY root, const std::string& path);
+void DeleteKeyTree(HKEY root, const std::string& path);
+// Stores raw bytes; for REG_SZ give the text with its NUL (see SetString).
+void SetValue(HKEY root, const std::string& path, const std::string& name, DWORD type,
+              const std::string& bytes);
+void SetString(HKEY root, const std::string& path, const std::string& name, const std::string& text,
+               DWORD type = REG_SZ);
+RegValue GetValue(HKEY root, const std::string& path, const std::string& name);
+
+// The product's uninstall entry "UninstallString".
+void SetUninstallString(const std::string& productKey, const std::string& value, DWORD type = REG_SZ);
+RegValue GetUninstallString(const std::string& productKey);
+
+}  // namespace e2e

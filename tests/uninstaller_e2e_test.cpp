@@ -1,0 +1,462 @@
+// The Uninstaller under Wine: chaining, removal through Wine's own Add/Remove Programs, hand-over,
+// locked files, and the guards that keep the clean-up from deleting what it must not.
+#include <gtest/gtest.h>
+
+#include <shlobj.h>
+
+#include <string>
+#include <vector>
+
+#include "args.h"
+#include "e2e_support.h"
+#include "registry_support.h"
+
+namespace {
+
+using e2e::Child;
+
+const std::string kLite = "NumiDeskLite";
+const char kMarker[] = "<NDL_CUSTOM_UNINSTALLER>";
+const char kCompany[] = "SOFTWARE\\Tessavon";
+const char kSuite[] = "SOFTWARE\\Tessavon\\numiDesk";
+const char kSuiteLite[] = "SOFTWARE\\Tessavon\\numiDeskLite";
+const char kNeighbour[] = "SOFTWARE\\TessavonNeighbour";  // must never be touched
+const std::string kProducts[] = {kLite, "Swift-Sum-Wizard", "Rate Refresh for Writers",
+                                 "RateComputeRefresh for Writers"};
+
+std::string CurrentTestName() {
+  std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+  for (char& c : name) {
+    if (c == '/') c = '_';
+  }
+  return name;
+}
+
+std::string WindowsDirectory() {
+  char buffer[MAX_PATH] = {};
+  GetWindowsDirectoryA(buffer, sizeof(buffer));
+  return std::string(buffer) + "\\";
+}
+
+void ResetRegistry() {
+  for (const std::string& product : kProducts) e2e::DeleteKeyTree(HKEY_LOCAL_MACHINE, e2e::kUninstallRoot + product);
+  for (HKEY root : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER}) {
+    e2e::DeleteKeyTree(root, kCompany);
+    e2e::DeleteKeyTree(root, kNeighbour);
+  }
+}
+
+// Arguments as a program would split them: what a started process receives of a command line.
+std::vector<std::string> ArgumentsOf(const std::string& commandLine) { return args::SplitArguments(commandLine); }
+
+class Uninstaller : public ::testing::Test {
+ protected:
+  Uninstaller() : scratch_(CurrentTestName()), install_(scratch_ / "Product\\") {}
+
+  void SetUp() override {
+    ResetRegistry();
+    ASSERT_TRUE(CreateDirectoryA(install_.c_str(), nullptr));
+  }
+
+  void TearDown() override {
+    ResetRegistry();
+    for (const std::string& name : placed_) DeleteFileA((WindowsDirectory() + name).c_str());
+  }
+
+  // A copy of the Uninstaller under `fileName` in the scratch directory; its relocated copy in the
+  // Windows directory is removed after the test.
+  std::string PlaceUninstaller(const std::string& fileName = "Uninstaller.exe") {
+    const std::string path = scratch_ / fileName;
+    EXPECT_TRUE(CopyFileA(e2e::DistProgram("Uninstaller.exe").c_str(), path.c_str(), FALSE));
+    placed_.push_back(fileName);
+    return path;
+  }
+
+  std::string Record() const { return scratch_ / "record.txt"; }
+
+  // The installer's own uninstall command: the stand-in chained uninstaller with `action`.
+  std::string InstallerCommand(const std::string& action, const std::string& dashF,
+                               const std::string& productKey = kLite) const {
+    return "\"" + e2e::Fixture("fake_uninstaller.exe") + "\" " + action + " \"" + productKey + "\" \"" +
+           Record() + "\" -f" + dashF;
+  }
+
+  // Files of an installed product, and its settings keys.
+  void InstallFiles() {
+    e2e::WriteText(install_ + "app.exe", "app");
+    e2e::WriteText(install_ + "hidden.dat", "h");
+    e2e::WriteText(install_ + "system.dat", "s");
+    e2e::WriteText(install_ + "readonly.dat", "r");
+    SetFileAttributesA((install_ + "hidden.dat").c_str(), FILE_ATTRIBUTE_HIDDEN);
+    SetFileAttributesA((install_ + "system.dat").c_str(), FILE_ATTRIBUTE_SYSTEM);
+    SetFileAttributesA((install_ + "readonly.dat").c_str(), FILE_ATTRIBUTE_READONLY);
+  }
+  void InstallSettings() {
+    e2e::SetString(HKEY_LOCAL_MACHINE, std::string(kSuite) + "\\Options\\Deeper", "v", "1");
+    e2e::SetString(HKEY_LOCAL_MACHINE, kSuiteLite, "v", "1");
+    e2e::SetString(HKEY_LOCAL_MACHINE, kCompany, "Company", "values do not keep the key");
+    e2e::SetString(HKEY_CURRENT_USER, std::string(kSuite) + "\\Window", "v", "1");
+    e2e::SetString(HKEY_CURRENT_USER, kSuiteLite, "v", "not one of the keys deleted");
+    e2e::SetString(HKEY_LOCAL_MACHINE, kNeighbour, "v", "1");
+  }
+  bool SettingsUntouched() const {
+    return e2e::KeyExists(HKEY_LOCAL_MACHINE, std::string(kSuite) + "\\Options\\Deeper") &&
+           e2e::KeyExists(HKEY_LOCAL_MACHINE, kSuiteLite) && e2e::KeyExists(HKEY_CURRENT_USER, kSuite) &&
+           e2e::KeyExists(HKEY_CURRENT_USER, kSuiteLite);
+  }
+  void ExpectSettingsDeleted() const {
+    EXPECT_FALSE(e2e::KeyExists(HKEY_LOCAL_MACHINE, kSuite));
+    EXPECT_FALSE(e2e::KeyExists(HKEY_LOCAL_MACHINE, kSuiteLite));
+    EXPECT_FALSE(e2e::KeyExists(HKEY_CURRENT_USER, kSuite));
+    EXPECT_FALSE(e2e::KeyExists(HKEY_LOCAL_MACHINE, kCompany)) << "no subkey was left, only a value";
+    EXPECT_TRUE(e2e::KeyExists(HKEY_CURRENT_USER, kSuiteLite)) << "not on the list";
+    EXPECT_TRUE(e2e::KeyExists(HKEY_CURRENT_USER, kCompany)) << "a subkey is left under it";
+    EXPECT_TRUE(e2e::KeyExists(HKEY_LOCAL_MACHINE, kNeighbour));
+  }
+  bool InstalledFilesUntouched() const {
+    for (const char* name : {"app.exe", "hidden.dat", "system.dat", "readonly.dat"}) {
+      if (!e2e::FileExists(install_ + name)) return false;
+    }
+    return true;
+  }
+
+  // Runs the Uninstaller at `path` with `arguments`; its exit code.
+  DWORD RunUninstaller(const std::string& path, const std::string& arguments, DWORD ms = 60000) {
+    return e2e::Run(path, "\"" + path + "\" " + arguments, ms);
+  }
+
+  e2e::ScratchDir scratch_;
+  std::string install_;
+  std::vector<std::string> placed_;
+};
+
+// ---- Chaining with -R ----
+
+TEST_F(Uninstaller, ChainingWritesTheExactValueAndLeavesTheCopyInTheWindowsDirectory) {
+  const std::string uninstaller = PlaceUninstaller();
+  const std::string plain = " \"C:\\Program Files\\numiDesk\\unins000.exe\" -fC:\\x\\a.exe ";
+  e2e::SetUninstallString(kLite, plain);
+
+  EXPECT_EQ(RunUninstaller(uninstaller, "-R"), 0u);
+
+  const std::string copy = WindowsDirectory() + "Uninstaller.exe";
+  const e2e::RegValue value = e2e::GetUninstallString(kLite);
+  EXPECT_EQ(value.type, static_cast<DWORD>(REG_SZ));
+  EXPECT_EQ(value.data, "\"" + copy + "\" " + kMarker + plain + '\0');
+  ASSERT_TRUE(e2e::FileExists(copy));
+  EXPECT_EQ(e2e::ReadText(copy), e2e::ReadText(e2e::DistProgram("Uninstaller.exe")));
+
+  // Chaining again changes nothing; a lower-case -r chains as well.
+  EXPECT_EQ(RunUninstaller(uninstaller, "-r"), 0u);
+  EXPECT_EQ(e2e::GetUninstallString(kLite).data, value.data);
+  EXPECT_FALSE(e2e::FileExists(Record())) << "chaining must never run the uninstall";
+}
+
+std::string Sz(const std::string& text) { return text + '\0'; }
+
+enum class Entry { NoKey, NoValue, Value };
+
+struct ChainCase {
+  const char* name;
+  Entry entry;
+  DWORD type;         // of the value before
+  std::string bytes;  // as stored before
+  bool rewritten;     // chained afterwards (always as REG_SZ)
+  std::string commandAfter;
+};
+
+class UninstallerChaining : public Uninstaller, public ::testing::WithParamInterface<ChainCase> {};
+
+TEST_P(UninstallerChaining, RewritesOnlyAReadableStringEntry) {
+  const ChainCase& c = GetParam();
+  const std::string entry = e2e::kUninstallRoot + kLite;
+  if (c.entry != Entry::NoKey) e2e::CreateKey(HKEY_LOCAL_MACHINE, entry);
+  if (c.entry == Entry::Value) e2e::SetValue(HKEY_LOCAL_MACHINE, entry, "UninstallString", c.type, c.bytes);
+  const std::string uninstaller = PlaceUninstaller();
+
+  EXPECT_EQ(RunUninstaller(uninstaller, "-R"), 0u);
+
+  const e2e::RegValue after = e2e::GetUninstallString(kLite);
+  if (c.rewritten) {
+    EXPECT_EQ(after.type, static_cast<DWORD>(REG_SZ));
+    EXPECT_EQ(after.data, Sz("\"" + WindowsDirectory() + "Uninstaller.exe\" " + kMarker + c.commandAfter));
+  } else if (c.entry == Entry::NoKey) {
+    EXPECT_FALSE(e2e::KeyExists(HKEY_LOCAL_MACHINE, entry)) << "the key is never created";
+  } else {
+    EXPECT_EQ(after.type, c.type);
+    EXPECT_EQ(after.data, c.bytes);
+  }
+}
+
+const ChainCase kChainCases[] = {
+    {"ExpandStringBecomesString", Entry::Value, REG_EXPAND_SZ, Sz("%ProgramFiles%\\u.exe -fC:\\a\\b.exe"), true,
+     "%ProgramFiles%\\u.exe -fC:\\a\\b.exe"},
+    {"AlreadyChainedGetsTheNewWrapper", Entry::Value, REG_SZ, Sz("\"C:\\Old\\U.exe\" <NDL_CUSTOM_UNINSTALLER>u.exe /x"),
+     true, "u.exe /x"},
+    {"TextEndsAtTheFirstNul", Entry::Value, REG_SZ, Sz(std::string("u.exe /x\0junk", 13)), true, "u.exe /x"},
+    {"ValueWithoutTerminatingNul", Entry::Value, REG_SZ, "u.exe /x", true, "u.exe /x"},
+    {"MissingValueIsCreated", Entry::NoValue, REG_NONE, "", true, ""},
+    {"DwordLeftAlone", Entry::Value, REG_DWORD, std::string("\x01\x00\x00\x00", 4), false, ""},
+    {"BinaryLeftAlone", Entry::Value, REG_BINARY, "u.exe", false, ""},
+    {"MultiStringLeftAlone", Entry::Value, REG_MULTI_SZ, std::string("u.exe\0x\0\0", 9), false, ""},
+    {"MissingKeyLeftAlone", Entry::NoKey, REG_NONE, "", false, ""},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, UninstallerChaining, ::testing::ValuesIn(kChainCases),
+                         [](const ::testing::TestParamInfo<ChainCase>& info) { return info.param.name; });
+
+TEST_F(Uninstaller, FileNameSelectsTheEntryThatIsChained) {
+  e2e::SetUninstallString(kLite, "lite.exe");
+  e2e::SetUninstallString("RateComputeRefresh for Writers", "rcrw.exe");
+  const std::string uninstaller = PlaceUninstaller("rcrw-ssw_helper.exe");
+
+  EXPECT_EQ(RunUninstaller(uninstaller, "-R"), 0u);
+
+  EXPECT_EQ(e2e::GetUninstallString("RateComputeRefresh for Writers").data,
+            "\"" + WindowsDirectory() + "rcrw-ssw_helper.exe\" " + kMarker + "rcrw.exe" + '\0');
+  EXPECT_EQ(e2e::GetUninstallString(kLite).data, std::string("lite.exe") + '\0');
+}
+
+TEST_F(Uninstaller, ChainsNothingWhenTheCopyCannotBeMade) {
+  // A directory where the copy should go: CopyFileA fails and no file exists there.
+  const std::string blocked = WindowsDirectory() + "BlockedUninstaller.exe";
+  ASSERT_TRUE(CreateDirectoryA(blocked.c_str(), nullptr));
+  e2e::SetUninstallString(kLite, "u.exe /x");
+  const std::string uninstaller = PlaceUninstaller("BlockedUninstaller.exe");
+
+  EXPECT_EQ(RunUninstaller(uninstaller, "-R"), 0u);
+  RemoveDirectoryA(blocked.c_str());
+
+  EXPECT_EQ(e2e::GetUninstallString(kLite).data, std::string("u.exe /x") + '\0') << "the entry must stay usable";
+}
+
+TEST_F(Uninstaller, ChainsWhenRunFromTheWindowsDirectoryItself) {
+  const std::string copy = WindowsDirectory() + "SelfUninstaller.exe";
+  ASSERT_TRUE(CopyFileA(e2e::DistProgram("Uninstaller.exe").c_str(), copy.c_str(), FALSE));
+  placed_.push_back("SelfUninstaller.exe");
+  e2e::SetUninstallString(kLite, "u.exe /x");
+
+  EXPECT_EQ(RunUninstaller(copy, "-R"), 0u);
+
+  EXPECT_EQ(e2e::GetUninstallString(kLite).data, "\"" + copy + "\" " + kMarker + "u.exe /x" + '\0');
+}
+
+// ---- Removal ----
+
+TEST_F(Uninstaller, RemovalThroughAddRemoveProgramsCleansUpOnlyOnceTheEntryIsGone) {
+  InstallFiles();
+  e2e::WriteText(install_ + ".keep", "dot files stay");
+  ASSERT_TRUE(CreateDirectoryA((install_ + "Sub").c_str(), nullptr));
+  e2e::WriteText(install_ + "Sub\\inner.txt", "subdirectories stay");
+  InstallSettings();
+  const std::string installerCommand = InstallerCommand("gate-remove", install_ + "app.exe");
+  e2e::SetUninstallString(kLite, installerCommand);
+  e2e::SetString(HKEY_LOCAL_MACHINE, e2e::kUninstallRoot + kLite, "DisplayName", "numiDesk Lite");
+  ASSERT_EQ(RunUninstaller(PlaceUninstaller(), "-R"), 0u);
+  Child app = e2e::StartMainApplication();
+
+  // Wine's Add/Remove Programs runs the chained value as it stands and waits for it.
+  Child removal = e2e::Start(WindowsDirectory() + "system32\\uninstaller.exe", "uninstaller.exe --remove numidesklite");
+  ASSERT_TRUE(e2e::WaitUntil([&] { return e2e::FileExists(Record()); }, 30000)) << "the chained uninstaller never ran";
+  EXPECT_EQ(e2e::WaitExit(app, 10000), static_cast<DWORD>(e2e::kQuitReceived)) << "the close request did not land";
+  EXPECT_EQ(ArgumentsOf(e2e::ReadText(Record())), ArgumentsOf(installerCommand));
+
+  // While the chained uninstaller runs, nothing is deleted.
+  Sleep(500);
+  EXPECT_TRUE(InstalledFilesUntouched());
+  EXPECT_TRUE(SettingsUntouched());
+
+  e2e::WriteText(Record() + ".gate", "");
+  EXPECT_EQ(e2e::WaitExit(removal, 60000), 0u);
+
+  EXPECT_FALSE(e2e::KeyExists(HKEY_LOCAL_MACHINE, e2e::kUninstallRoot + kLite));
+  for (const char* name : {"app.exe", "hidden.dat", "system.dat", "readonly.dat"}) {
+    EXPECT_FALSE(e2e::FileExists(install_ + name)) << name;
+  }
+  EXPECT_TRUE(e2e::FileExists(install_ + ".keep"));
+  EXPECT_TRUE(e2e::FileExists(install_ + "Sub\\inner.txt"));
+  EXPECT_TRUE(e2e::DirectoryExists(install_));
+  ExpectSettingsDeleted();
+  EXPECT_TRUE(e2e::FileExists(WindowsDirectory() + "Uninstaller.exe")) << "the relocated copy stays";
+  e2e::Kill(app);
+  e2e::Kill(removal);
+}
+
+TEST_F(Uninstaller, HandOverRunsTheUninstallFromTheRelocatedCopy) {
+  InstallFiles();
+  InstallSettings();
+  e2e::SetUninstallString(kLite, InstallerCommand("remove", "\"" + install_ + "app.exe\""));
+  const std::string uninstaller = PlaceUninstaller("HandOverUninstaller.exe");
+
+  EXPECT_EQ(RunUninstaller(uninstaller, "", 10000), 0u);
+
+  EXPECT_TRUE(e2e::WaitUntil([&] { return !e2e::DirectoryExists(install_); }, 30000))
+      << "the installation directory was not removed";
+  EXPECT_TRUE(e2e::WaitUntil([&] { return !e2e::KeyExists(HKEY_LOCAL_MACHINE, kSuite); }, 10000));
+  ExpectSettingsDeleted();
+  EXPECT_TRUE(e2e::FileExists(WindowsDirectory() + "HandOverUninstaller.exe"));
+  EXPECT_TRUE(e2e::FileExists(uninstaller)) << "the program outside the installation directory stays";
+  EXPECT_EQ(ArgumentsOf(e2e::ReadText(Record())),
+            ArgumentsOf(InstallerCommand("remove", "\"" + install_ + "app.exe\"")));
+}
+
+struct StopCase {
+  const char* name;
+  const char* action;        // what the chained uninstaller does
+  bool startable = true;     // false: the chained program does not exist
+};
+
+class UninstallerStops : public Uninstaller, public ::testing::WithParamInterface<StopCase> {};
+
+TEST_P(UninstallerStops, DeletesNothingWhileTheEntryIsNotPositivelyGone) {
+  InstallFiles();
+  InstallSettings();
+  const std::string command = GetParam().startable ? InstallerCommand(GetParam().action, install_ + "app.exe")
+                                                   : "\"" + scratch_ / "missing.exe" + "\" -f" + install_ + "app.exe";
+  e2e::SetUninstallString(kLite, command);
+
+  Child run = e2e::Start(PlaceUninstaller(), "Uninstaller.exe start");
+  if (!GetParam().startable) {
+    // Wine reports the missing program in a message box of the Uninstaller's; dismiss it.
+    HWND box = nullptr;
+    e2e::WaitUntil([&] { return (box = e2e::FindTopLevelWindow(run.pid, "#32770")) != nullptr; }, 15000);
+    if (box != nullptr) PostMessageA(box, WM_CLOSE, 0, 0);
+  }
+  EXPECT_EQ(e2e::WaitExit(run, 30000), 0u);
+
+  EXPECT_TRUE(InstalledFilesUntouched());
+  EXPECT_TRUE(e2e::DirectoryExists(install_));
+  EXPECT_TRUE(SettingsUntouched());
+  EXPECT_TRUE(e2e::KeyExists(HKEY_LOCAL_MACHINE, kCompany));
+}
+
+const StopCase kStopCases[] = {
+    {"CancelledUninstall", "keep"},
+    {"SecondReadFails", "dword"},
+    {"ChainedProgramMissing", "", false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, UninstallerStops, ::testing::ValuesIn(kStopCases),
+                         [](const ::testing::TestParamInfo<StopCase>& info) { return info.param.name; });
+
+TEST_F(Uninstaller, WithoutAChainedCommandOnlyTheCloseRequestIsMade) {
+  InstallFiles();
+  InstallSettings();
+  for (const char* value : {"none", "\"C:\\W\\U.exe\" <NDL_CUSTOM_UNINSTALLER>"}) {
+    SCOPED_TRACE(value);
+    if (std::string(value) != "none") e2e::SetUninstallString(kLite, value);
+    Child app = e2e::StartMainApplication();
+    EXPECT_EQ(RunUninstaller(PlaceUninstaller(), "start"), 0u);
+    EXPECT_EQ(e2e::WaitExit(app, 10000), static_cast<DWORD>(e2e::kQuitReceived));
+    e2e::Kill(app);
+    EXPECT_TRUE(InstalledFilesUntouched());
+    EXPECT_TRUE(SettingsUntouched());
+  }
+}
+
+TEST_F(Uninstaller, WithoutDashFOnlyTheSettingsKeysGo) {
+  InstallFiles();
+  InstallSettings();
+  e2e::SetUninstallString(kLite, InstallerCommand("remove", "") + "  /silent");  // " -f" then a blank
+
+  EXPECT_EQ(RunUninstaller(PlaceUninstaller(), "x"), 0u);
+
+  EXPECT_TRUE(InstalledFilesUntouched());
+  EXPECT_TRUE(e2e::FileExists(Record()));
+  ExpectSettingsDeleted();
+}
+
+// ---- Locked files ----
+
+TEST_F(Uninstaller, AFileReleasedDuringTheSweepIsDeleted) {
+  InstallFiles();
+  e2e::SetUninstallString(kLite, InstallerCommand("remove", install_ + "app.exe"));
+  Child locker = e2e::Start(e2e::Fixture("file_locker.exe"),
+                            "file_locker.exe \"" + install_ + "app.exe\" 3000 \"" + scratch_ / "locked" + "\"");
+  ASSERT_TRUE(e2e::WaitUntil([&] { return e2e::FileExists(scratch_ / "locked"); }, 10000));
+
+  const ULONGLONG start = GetTickCount64();
+  EXPECT_EQ(RunUninstaller(PlaceUninstaller(), "x"), 0u);
+  const ULONGLONG elapsed = GetTickCount64() - start;
+
+  EXPECT_FALSE(e2e::FileExists(install_ + "app.exe"));
+  EXPECT_FALSE(e2e::DirectoryExists(install_));
+  EXPECT_LT(elapsed, 14000u) << "the sweep went on after the file was gone";
+  e2e::Kill(locker);
+}
+
+TEST_F(Uninstaller, AFileLockedPastTheDeadlineStaysAndTheRunEndsAboutFifteenSecondsLater) {
+  InstallFiles();
+  InstallSettings();
+  e2e::SetUninstallString(kLite, InstallerCommand("remove", install_ + "app.exe"));
+  Child locker = e2e::Start(e2e::Fixture("file_locker.exe"),
+                            "file_locker.exe \"" + install_ + "app.exe\" 60000 \"" + scratch_ / "locked" + "\"");
+  ASSERT_TRUE(e2e::WaitUntil([&] { return e2e::FileExists(scratch_ / "locked"); }, 10000));
+
+  const ULONGLONG start = GetTickCount64();
+  EXPECT_EQ(RunUninstaller(PlaceUninstaller(), "x"), 0u);
+  const ULONGLONG elapsed = GetTickCount64() - start;
+
+  EXPECT_TRUE(e2e::FileExists(install_ + "app.exe"));
+  for (const char* name : {"hidden.dat", "system.dat", "readonly.dat"}) EXPECT_FALSE(e2e::FileExists(install_ + name));
+  EXPECT_TRUE(e2e::DirectoryExists(install_));
+  EXPECT_GE(elapsed, 15000u);
+  EXPECT_LT(elapsed, 25000u);
+  ExpectSettingsDeleted();
+  e2e::Kill(locker);
+}
+
+// ---- The sweep never wipes a shared folder ----
+
+struct GuardCase {
+  const char* name;
+  std::string directory;  // the installation directory as the entry names it (" -f" + directory + "app.exe")
+  std::string canaryDirectory;  // where a plain file is put that must survive ("" = the scratch directory + directory)
+  bool swept;
+};
+
+class UninstallerSweepGuard : public Uninstaller, public ::testing::WithParamInterface<GuardCase> {};
+
+TEST_P(UninstallerSweepGuard, SkipsRootsSharedFoldersAndRelativePaths) {
+  const GuardCase& c = GetParam();
+  std::string canaryDirectory = c.canaryDirectory.empty() ? scratch_ / c.directory : c.canaryDirectory;
+  if (canaryDirectory == "PROFILE") {
+    char profile[MAX_PATH] = {};
+    ASSERT_EQ(SHGetFolderPathA(nullptr, CSIDL_PROFILE, nullptr, 0, profile), S_OK);
+    canaryDirectory = std::string(profile) + "\\";
+  }
+  const std::string directory = c.directory == "PROFILE" ? canaryDirectory : c.directory;
+  CreateDirectoryA(canaryDirectory.c_str(), nullptr);
+  const std::string canary = canaryDirectory + "suite-canary-" + c.name + ".txt";
+  e2e::WriteText(canary, "must survive unless swept");
+  InstallSettings();
+  e2e::SetUninstallString(kLite, InstallerCommand("remove", directory + "app.exe"));
+
+  const std::string uninstaller = PlaceUninstaller();
+  EXPECT_EQ(e2e::WaitExit(e2e::Start(uninstaller, "Uninstaller.exe x", scratch_.path()), 60000), 0u);
+
+  EXPECT_NE(e2e::FileExists(canary), c.swept);
+  DeleteFileA(canary.c_str());
+  ExpectSettingsDeleted();  // the settings keys go in every case
+}
+
+const GuardCase kGuardCases[] = {
+    {"OwnFolderIsSwept", "C:\\suite-e2e\\own-product\\", "C:\\suite-e2e\\own-product\\", true},
+    {"DriveRoot", "C:\\", "C:\\", false},
+    {"WindowsDirectory", "C:\\windows\\", "C:\\windows\\", false},
+    {"WindowsDirectoryOtherCase", "c:\\WINDOWS\\", "C:\\windows\\", false},
+    {"WindowsDirectoryThroughDotDot", "C:\\suite-e2e\\..\\windows\\", "C:\\windows\\", false},
+    {"SystemDirectory", "C:\\windows\\system32\\", "C:\\windows\\system32\\", false},
+    {"ProgramFiles", "C:\\Program Files\\", "C:\\Program Files\\", false},
+    {"ProgramFilesX86", "C:\\Program Files (x86)\\", "C:\\Program Files (x86)\\", false},
+    {"CommonFiles", "C:\\Program Files\\Common Files\\", "C:\\Program Files\\Common Files\\", false},
+    {"ProgramData", "C:\\ProgramData\\", "C:\\ProgramData\\", false},
+    {"UsersFolder", "C:\\users\\", "C:\\users\\", false},
+    {"UserProfile", "PROFILE", "PROFILE", false},
+    {"RelativePath", "reldir\\", "", false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, UninstallerSweepGuard, ::testing::ValuesIn(kGuardCases),
+                         [](const ::testing::TestParamInfo<GuardCase>& info) { return info.param.name; });
+
+}  // namespace

@@ -1,0 +1,68 @@
+#include "chained_entry.h"
+
+#include "text.h"
+
+const char kChainingMarker[] = "<NDL_CUSTOM_UNINSTALLER>";
+
+namespace {
+const long long kMarkerLength = sizeof(kChainingMarker) - 1;  // 24
+}
+
+std::string ChainedCommandOf(const std::string& value) {
+  const std::size_t p = text::Find(value, kChainingMarker);
+  if (p == 0) return value;
+  return text::RemoveFirst(value, static_cast<long long>(p) - 1 + kMarkerLength);
+}
+
+std::string ComposeChainedValue(const std::string& wrapperPath, const std::string& chainedCommand) {
+  return "\"" + wrapperPath + "\" " + kChainingMarker + chainedCommand;
+}
+
+bool EntryIsGone(const EntryRead& read) {
+  return read.state == EntryRead::KeyMissing ||
+         (read.state == EntryRead::Read && read.command.empty());
+}
+
+std::string InstallationDirectoryOf(const std::string& chainedCommand, paths::LeadByteTest isLead) {
+  const std::size_t p = text::Find(chainedCommand, " -f");
+  if (p == 0) return std::string();
+  std::string r = text::RemoveFirst(chainedCommand, static_cast<long long>(p) + 2);
+  if (r.empty()) return std::string();
+  std::size_t q;
+  if (r[0] == '"') {
+    r = text::RemoveFirst(r, 1);
+    q = text::Find(r, "\"");
+  } else {
+    q = text::Find(r, " ");
+  }
+  if (q == 0) q = r.size() + 1;
+  const std::string file = text::TakeFirst(r, static_cast<long long>(q) - 1);
+  return paths::DirectoryPrefix(file, isLead);
+}
+
+SplitCommand SplitCommandLine(const std::string& commandLine) {
+  SplitCommand split{commandLine, std::string()};
+  if (commandLine.empty()) return split;
+  const std::string t = text::Trim(commandLine);
+  if (t.empty()) return split;
+  std::size_t p;
+  if (t[0] == '"') {
+    const std::size_t closing = t.find('"', 1);
+    p = closing == std::string::npos ? 0 : closing + 1;
+  } else {
+    p = text::Find(t, " ");
+  }
+  if (p == 0) return split;
+  split.program = text::TakeFirst(t, static_cast<long long>(p) - 1);
+  if (!split.program.empty() && split.program[0] == '"') split.program = text::RemoveFirst(split.program, 1);
+  split.parameters = text::RemoveFirst(t, static_cast<long long>(p));
+  return split;
+}
+
+std::string EnsureTrailingBackslash(const std::string& path, paths::LeadByteTest isLead) {
+  if (path.empty()) return path;
+  if (paths::EndsWithOneOf(path, ":\\", isLead)) return path;
+  const char c = path[0];
+  if (path.size() == 1 && ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'))) return path + ":\\";
+  return path + "\\";
+}

@@ -1,0 +1,157 @@
+#include "chained_entry.h"
+
+#include <gtest/gtest.h>
+
+#include "test_code_pages.h"
+
+namespace {
+
+TEST(ChainedForm, ComposesQuotedWrapperBlankMarkerAndCommand) {
+  EXPECT_EQ(ComposeChainedValue("C:\\Windows\\U.exe", " \"C:\\P\\unins.exe\" -fC:\\P\\a.exe "),
+            "\"C:\\Windows\\U.exe\" <NDL_CUSTOM_UNINSTALLER> \"C:\\P\\unins.exe\" -fC:\\P\\a.exe ");
+  EXPECT_EQ(ComposeChainedValue("C:\\W\\U.exe", ""), "\"C:\\W\\U.exe\" <NDL_CUSTOM_UNINSTALLER>");
+}
+
+struct ParseCase {
+  const char* name;
+  const char* value;
+  const char* command;
+};
+
+class ChainedCommand : public ::testing::TestWithParam<ParseCase> {};
+
+TEST_P(ChainedCommand, IsWhatFollowsTheFirstMarker) {
+  EXPECT_EQ(ChainedCommandOf(GetParam().value), GetParam().command);
+}
+
+const ParseCase kParseCases[] = {
+    {"PlainFormIsWhole", " \"C:\\P\\unins.exe\" -fC:\\P\\a.exe ", " \"C:\\P\\unins.exe\" -fC:\\P\\a.exe "},
+    {"ChainedForm", "\"C:\\W\\U.exe\" <NDL_CUSTOM_UNINSTALLER>C:\\u.exe /x", "C:\\u.exe /x"},
+    {"MarkerTwice", "\"U\" <NDL_CUSTOM_UNINSTALLER>a<NDL_CUSTOM_UNINSTALLER>b", "a<NDL_CUSTOM_UNINSTALLER>b"},
+    {"MarkerLast", "\"U\" <NDL_CUSTOM_UNINSTALLER>", ""},
+    {"MarkerAlone", "<NDL_CUSTOM_UNINSTALLER>", ""},
+    {"MarkerFirst", "<NDL_CUSTOM_UNINSTALLER>cmd", "cmd"},
+    {"MarkerCaseMatters", "\"U\" <ndl_custom_uninstaller>cmd", "\"U\" <ndl_custom_uninstaller>cmd"},
+    {"CutMarker", "\"U\" <NDL_CUSTOM_UNINSTALLER", "\"U\" <NDL_CUSTOM_UNINSTALLER"},
+    {"Empty", "", ""},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, ChainedCommand, ::testing::ValuesIn(kParseCases),
+                         [](const ::testing::TestParamInfo<ParseCase>& info) { return info.param.name; });
+
+TEST(ChainedForm, ChainingAgainKeepsTheCommandAndOneMarker) {
+  const std::string plain = "\"C:\\P F\\unins.exe\" -f\"C:\\P F\\a.exe\"";
+  const std::string once = ComposeChainedValue("C:\\Old\\U.exe", ChainedCommandOf(plain));
+  const std::string twice = ComposeChainedValue("C:\\New\\U.exe", ChainedCommandOf(once));
+  EXPECT_EQ(twice, ComposeChainedValue("C:\\New\\U.exe", plain));
+  EXPECT_EQ(ChainedCommandOf(twice), plain);
+  EXPECT_EQ(twice.find(kChainingMarker), twice.rfind(kChainingMarker));
+}
+
+TEST(EntryIsGone, OnlyAPositiveReadCounts) {
+  EXPECT_TRUE(EntryIsGone({EntryRead::KeyMissing, ""}));
+  EXPECT_TRUE(EntryIsGone({EntryRead::Read, ""}));
+  EXPECT_FALSE(EntryIsGone({EntryRead::Read, "C:\\u.exe"}));
+  EXPECT_FALSE(EntryIsGone({EntryRead::Failed, ""}));
+}
+
+struct DirectoryCase {
+  const char* name;
+  const char* command;
+  const char* directory;
+};
+
+class InstallationDirectory : public ::testing::TestWithParam<DirectoryCase> {};
+
+TEST_P(InstallationDirectory, IsTheDirectoryOfTheFileAfterDashF) {
+  EXPECT_EQ(InstallationDirectoryOf(GetParam().command, paths::NoLeadBytes), GetParam().directory);
+}
+
+const DirectoryCase kDirectoryCases[] = {
+    {"Unquoted", "C:\\P\\unins.exe -fC:\\P\\a.exe /s", "C:\\P\\"},
+    {"UnquotedToTheEnd", "unins.exe -fC:\\P\\Sub\\a.exe", "C:\\P\\Sub\\"},
+    {"UnquotedCutAtBlank", "unins.exe -fC:\\Program Files\\P\\a.exe", "C:\\"},
+    {"Quoted", "unins.exe -f\"C:\\Program Files\\P\\a.exe\" /s", "C:\\Program Files\\P\\"},
+    {"QuoteNotClosed", "unins.exe -f\"C:\\Program Files\\P\\a.exe /s", "C:\\Program Files\\P\\"},
+    {"QuoteOnly", "unins.exe -f\"", ""},
+    {"BlankAfterDashF", "unins.exe -f C:\\P\\a.exe", ""},
+    {"UpperCaseF", "unins.exe -FC:\\P\\a.exe", ""},
+    {"NoDashF", "unins.exe C:\\P\\a.exe", ""},
+    {"DashFAtStartHasNoBlank", "-fC:\\P\\a.exe", ""},
+    {"EndsAfterDashF", "unins.exe -f", ""},
+    {"NoSeparator", "unins.exe -fa.exe", ""},
+    {"DriveRelative", "unins.exe -fC:a.exe", "C:"},
+    {"FirstDashFCounts", "u -fC:\\A\\a.exe -fC:\\B\\b.exe", "C:\\A\\"},
+    {"DashFInsideAWord", "u.exe x-fC:\\A\\a.exe -fC:\\B\\b.exe", "C:\\B\\"},
+    {"Unc", "u.exe -f\\\\srv\\share\\P\\a.exe", "\\\\srv\\share\\P\\"},
+    {"SlashIsNoSeparator", "u.exe -fC:/P/a.exe", "C:"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, InstallationDirectory, ::testing::ValuesIn(kDirectoryCases),
+                         [](const ::testing::TestParamInfo<DirectoryCase>& info) { return info.param.name; });
+
+TEST(InstallationDirectory, TrailByteBackslashIsNoSeparatorInCodePage932) {
+  // 0x95 0x5C is one double-byte character in code page 932.
+  const std::string command = "u.exe -fC:\\P\\\x95\x5C.exe";
+  EXPECT_EQ(InstallationDirectoryOf(command, test_cp::Cp932LeadByte), "C:\\P\\");
+  EXPECT_EQ(InstallationDirectoryOf(command, paths::NoLeadBytes), "C:\\P\\\x95\\");
+  EXPECT_EQ(InstallationDirectoryOf("u.exe -fC:\\\x95\x5C\\a.exe", test_cp::Cp932LeadByte), "C:\\\x95\x5C\\");
+}
+
+struct SplitCase {
+  const char* name;
+  const char* line;
+  const char* program;
+  const char* parameters;
+};
+
+class SplitCommandLineTable : public ::testing::TestWithParam<SplitCase> {};
+
+TEST_P(SplitCommandLineTable, SplitsProgramAndParameters) {
+  const SplitCommand split = SplitCommandLine(GetParam().line);
+  EXPECT_EQ(split.program, GetParam().program);
+  EXPECT_EQ(split.parameters, GetParam().parameters);
+}
+
+const SplitCase kSplitCases[] = {
+    {"QuotedProgram", "\"C:\\P F\\u.exe\" /x -fC:\\a", "C:\\P F\\u.exe", " /x -fC:\\a"},
+    {"QuotedProgramTrimmed", "  \"C:\\u.exe\" /x  ", "C:\\u.exe", " /x"},
+    {"QuotedProgramJoined", "\"C:\\u.exe\"/x", "C:\\u.exe", "/x"},
+    {"QuotedProgramOnly", "\"C:\\u.exe\"", "C:\\u.exe", ""},
+    {"UnquotedProgram", "C:\\u.exe /x  y", "C:\\u.exe", "/x  y"},
+    {"UnquotedTrimmed", "\t C:\\u.exe /x \r\n", "C:\\u.exe", "/x"},
+    {"NoBlank", " C:\\u.exe ", " C:\\u.exe ", ""},
+    {"TabDoesNotSeparate", "C:\\u.exe\t/x", "C:\\u.exe\t/x", ""},
+    {"QuoteNotClosed", " \"C:\\P F\\u.exe /x", " \"C:\\P F\\u.exe /x", ""},
+    {"Empty", "", "", ""},
+    {"AllBlank", " \t ", " \t ", ""},
+    {"EmptyQuotes", "\"\" /x", "", " /x"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, SplitCommandLineTable, ::testing::ValuesIn(kSplitCases),
+                         [](const ::testing::TestParamInfo<SplitCase>& info) { return info.param.name; });
+
+struct BackslashCase {
+  const char* path;
+  const char* result;
+};
+
+class EnsureTrailingBackslashTable : public ::testing::TestWithParam<BackslashCase> {};
+
+TEST_P(EnsureTrailingBackslashTable, MakesAPrefix) {
+  EXPECT_EQ(EnsureTrailingBackslash(GetParam().path, paths::NoLeadBytes), GetParam().result);
+}
+
+const BackslashCase kBackslashCases[] = {
+    {"", ""},           {"C:\\W", "C:\\W\\"}, {"C:\\W\\", "C:\\W\\"}, {"C:", "C:"},
+    {"c", "c:\\"},      {"Z", "Z:\\"},        {".", ".\\"},           {"1", "1\\"},
+    {"\\", "\\"},       {"ab", "ab\\"},       {"\xe4", "\xe4\\"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, EnsureTrailingBackslashTable, ::testing::ValuesIn(kBackslashCases));
+
+TEST(EnsureTrailingBackslash, TrailByteBackslashStillGetsOne) {
+  EXPECT_EQ(EnsureTrailingBackslash("C:\\\x95\x5C", test_cp::Cp932LeadByte), "C:\\\x95\x5C\\");
+}
+
+}  // namespace

@@ -1,0 +1,17 @@
+// Which product an Uninstaller serves, and which mode its command line asks for.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// The product key selected by tags in the program's own file name (not its directory).
+// Later tags in the table override earlier ones; without a tag it is "NumiDeskLite".
+std::string SelectProductKey(const std::string& ownFileName);
+
+enum class Mode {
+  Chaining,   // exactly one argument, "-R" after upper-casing
+  Uninstall,  // any other arguments
+  HandOver,   // no arguments
+};
+
+Mode ChooseMode(const std::vector<std::string>& arguments);

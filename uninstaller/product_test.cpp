@@ -1,0 +1,60 @@
+#include "product.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct ProductCase {
+  const char* fileName;
+  const char* productKey;
+};
+
+class ProductSelection : public ::testing::TestWithParam<ProductCase> {};
+
+TEST_P(ProductSelection, FollowsTheTagsInTheFileName) {
+  EXPECT_EQ(SelectProductKey(GetParam().fileName), GetParam().productKey);
+}
+
+const ProductCase kProductCases[] = {
+    {"Uninstaller.exe", "NumiDeskLite"},
+    {"", "NumiDeskLite"},
+    {"SSW_uninst.exe", "Swift-Sum-Wizard"},
+    {"ssw.exe", "Swift-Sum-Wizard"},  // tags match in lower case too
+    {"rrw.exe", "Rate Refresh for Writers"},
+    {"SSW-RRW.exe", "Rate Refresh for Writers"},   // a later tag overrides an earlier one
+    {"RRW-SSW.exe", "Rate Refresh for Writers"},   // the table's order decides, not the name's
+    {"RCRW.exe", "RateComputeRefresh for Writers"},  // holds no "RRW"
+    {"rcrw-ssw.exe", "RateComputeRefresh for Writers"},
+    {"S-S-W.exe", "NumiDeskLite"},
+    {"\xe4ssw.exe", "Swift-Sum-Wizard"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, ProductSelection, ::testing::ValuesIn(kProductCases));
+
+struct ModeCase {
+  std::vector<std::string> arguments;
+  Mode mode;
+};
+
+class ModeChoice : public ::testing::TestWithParam<ModeCase> {};
+
+TEST_P(ModeChoice, FollowsTheArguments) {
+  EXPECT_EQ(ChooseMode(GetParam().arguments), GetParam().mode);
+}
+
+const ModeCase kModeCases[] = {
+    {{}, Mode::HandOver},
+    {{"-R"}, Mode::Chaining},
+    {{"-r"}, Mode::Chaining},
+    {{"-R", "x"}, Mode::Uninstall},
+    {{"x", "-R"}, Mode::Uninstall},
+    {{"start"}, Mode::Uninstall},
+    {{"-R "}, Mode::Uninstall},
+    {{"/R"}, Mode::Uninstall},
+    {{""}, Mode::Uninstall},  // an argument, even an empty one
+    {{"<NDL_CUSTOM_UNINSTALLER>C:\\u.exe", "-fC:\\a"}, Mode::Uninstall},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, ModeChoice, ::testing::ValuesIn(kModeCases));
+
+}  // namespace

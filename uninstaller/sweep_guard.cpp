@@ -1,0 +1,65 @@
+#include "sweep_guard.h"
+
+namespace {
+
+bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+// The path without its trailing backslashes (character-aware).
+std::string WithoutTrailingBackslashes(std::string path, paths::LeadByteTest isLead) {
+  while (paths::EndsWithOneOf(path, "\\", isLead)) path.pop_back();
+  return path;
+}
+
+// ASCII letters upper-cased, trail bytes of double-byte characters left alone.
+std::string FoldCase(const std::string& path, paths::LeadByteTest isLead) {
+  std::string folded = path;
+  for (std::size_t i = 0; i < folded.size(); ++i) {
+    if (isLead(static_cast<unsigned char>(folded[i])) && i + 1 < folded.size()) {
+      ++i;
+      continue;
+    }
+    if (folded[i] >= 'a' && folded[i] <= 'z') folded[i] = static_cast<char>(folded[i] - 'a' + 'A');
+  }
+  return folded;
+}
+
+// For "\\server\share\rest": the length of "\\server\share", or 0 when it is no such path.
+std::size_t ShareRootLength(const std::string& path) {
+  if (path.size() < 2 || path[0] != '\\' || path[1] != '\\') return 0;
+  const std::size_t serverEnd = path.find('\\', 2);
+  if (serverEnd == std::string::npos || serverEnd == 2) return 0;
+  const std::string server = path.substr(2, serverEnd - 2);
+  if (server == "?" || server == ".") return 0;
+  std::size_t shareEnd = path.find('\\', serverEnd + 1);
+  if (shareEnd == std::string::npos) shareEnd = path.size();
+  if (shareEnd == serverEnd + 1) return 0;
+  return shareEnd;
+}
+
+}  // namespace
+
+bool IsFullPath(const std::string& path) {
+  if (path.size() >= 3 && IsLetter(path[0]) && path[1] == ':' && path[2] == '\\') return true;
+  return ShareRootLength(path) != 0;
+}
+
+bool IsRootPath(const std::string& path, paths::LeadByteTest isLead) {
+  const std::string trimmed = WithoutTrailingBackslashes(path, isLead);
+  if (trimmed.size() == 2 && IsLetter(trimmed[0]) && trimmed[1] == ':') return true;
+  const std::size_t share = ShareRootLength(trimmed);
+  return share != 0 && share == trimmed.size();
+}
+
+bool SamePath(const std::string& a, const std::string& b, paths::LeadByteTest isLead) {
+  return FoldCase(WithoutTrailingBackslashes(a, isLead), isLead) ==
+         FoldCase(WithoutTrailingBackslashes(b, isLead), isLead);
+}
+
+bool MaySweep(const std::string& directory, const std::vector<std::string>& sharedFolders,
+              paths::LeadByteTest isLead) {
+  if (!IsFullPath(directory) || IsRootPath(directory, isLead)) return false;
+  for (const std::string& shared : sharedFolders) {
+    if (!shared.empty() && SamePath(directory, shared, isLead)) return false;
+  }
+  return true;
+}

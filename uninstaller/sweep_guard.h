@@ -1,0 +1,24 @@
+// Whether the clean-up may sweep an installation directory. The directory comes from a path in
+// the registry, so a drive root, a share root, a relative path or one of the machine's shared
+// folders must never be swept.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "paths.h"
+
+// "X:\..." or "\\server\share\..." (a device path such as \\?\ or \\.\ is none).
+bool IsFullPath(const std::string& path);
+
+// A full path that names a drive root ("X:\") or a share root ("\\server\share").
+bool IsRootPath(const std::string& path, paths::LeadByteTest isLead);
+
+// Equal as paths: ASCII letters compared without case (trail bytes of double-byte characters
+// exactly), trailing backslashes ignored.
+bool SamePath(const std::string& a, const std::string& b, paths::LeadByteTest isLead);
+
+// `directory` is the installation directory as a normalized full path; `sharedFolders` the
+// machine's well-known folders, normalized the same way.
+bool MaySweep(const std::string& directory, const std::vector<std::string>& sharedFolders,
+              paths::LeadByteTest isLead);

@@ -1,0 +1,62 @@
+#include "uninstall_entry_win32.h"
+
+#include <cstring>
+
+#include "platform.h"
+#include "unique_handle.h"
+
+namespace {
+
+const char kUninstallRoot[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
+const char kValueName[] = "UninstallString";
+
+EntryRead FailedRead() { return EntryRead{EntryRead::Failed, std::string()}; }
+
+}  // namespace
+
+EntryRead ReadUninstallEntry(const std::string& productKey, const std::string& wrapperPath) {
+  win::UniqueKey key;
+  const LONG opened = RegOpenKeyExA(HKEY_LOCAL_MACHINE, (kUninstallRoot + productKey).c_str(), 0,
+                                    KEY_ALL_ACCESS | kRegistryView, key.put());
+  if (opened == ERROR_FILE_NOT_FOUND) return EntryRead{EntryRead::KeyMissing, std::string()};
+  if (opened != ERROR_SUCCESS) return FailedRead();
+
+  std::string value;
+  DWORD type = 0;
+  DWORD size = 0;
+  const LONG sized = RegQueryValueExA(key.get(), kValueName, nullptr, &type, nullptr, &size);
+  if (sized == ERROR_FILE_NOT_FOUND) {
+    // A missing value reads as the empty text.
+  } else if (sized != ERROR_SUCCESS) {
+    return FailedRead();
+  } else if (size != 0) {
+    if (type != REG_SZ && type != REG_EXPAND_SZ) return FailedRead();
+    std::string data(size, '\0');
+    DWORD got = size;
+    if (RegQueryValueExA(key.get(), kValueName, nullptr, &type, reinterpret_cast<BYTE*>(&data[0]),
+                         &got) != ERROR_SUCCESS ||
+        (type != REG_SZ && type != REG_EXPAND_SZ) || got > size) {
+      return FailedRead();
+    }
+    // The text ends at the first NUL, or with the data when there is none.
+    value.assign(data.c_str(), strnlen(data.c_str(), got));
+  }
+
+  const std::string command = ChainedCommandOf(value);
+  if (!wrapperPath.empty()) {
+    const std::string chained = ComposeChainedValue(wrapperPath, command);
+    if (RegSetValueExA(key.get(), kValueName, 0, REG_SZ, reinterpret_cast<const BYTE*>(chained.c_str()),
+                       static_cast<DWORD>(chained.size() + 1)) != ERROR_SUCCESS) {
+      return FailedRead();
+    }
+  }
+  return EntryRead{EntryRead::Read, command};
+}
+
+std::string ReadChainedCommand(const std::string& productKey, const std::string& wrapperPath) {
+  return ReadUninstallEntry(productKey, wrapperPath).command;
+}
+
+std::string GetInstallationDirectory(const std::string& productKey) {
+  return InstallationDirectoryOf(ReadChainedCommand(productKey, std::string()), platform::SystemLeadByte);
+}

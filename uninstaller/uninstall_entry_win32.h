@@ -1,0 +1,21 @@
+// The product's uninstall entry in the registry (32-bit view, as a 32-bit program sees it).
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+#include "chained_entry.h"
+
+// Every registry access of the Uninstaller goes through the 32-bit view.
+constexpr REGSAM kRegistryView = KEY_WOW64_32KEY;
+
+// Reads "UninstallString" of the product's uninstall entry and returns its chained command.
+// With a non-empty wrapper path the value is first rewritten into the chained form naming it.
+EntryRead ReadUninstallEntry(const std::string& productKey, const std::string& wrapperPath);
+
+// The chained command, or empty on any failure.
+std::string ReadChainedCommand(const std::string& productKey, const std::string& wrapperPath);
+
+// The directory of the file named after " -f" in the chained command, or empty.
+std::string GetInstallationDirectory(const std::string& productKey);

@@ -1,0 +1,229 @@
+#include "uninstall_run_win32.h"
+
+#include <shellapi.h>
+#include <shlobj.h>
+
+#include <vector>
+
+#include "chained_entry.h"
+#include "close_request.h"
+#include "paths.h"
+#include "platform.h"
+#include "sweep_guard.h"
+#include "uninstall_entry_win32.h"
+#include "unique_handle.h"
+
+namespace {
+
+constexpr ULONGLONG kDeletionDeadlineMs = 15000;
+constexpr DWORD kVolumeLabel = 0x08;  // the old volume-label attribute bit
+
+bool IsPlainFile(const std::string& path) {
+  const DWORD attributes = GetFileAttributesA(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+// Calls `fill(buffer, size)` that returns the length it needs or wrote, the way the path
+// functions of Windows do, growing the buffer until the text fits. Empty on failure.
+template <typename Fill>
+std::string ReadPath(Fill fill) {
+  std::string buffer(MAX_PATH + 1, '\0');
+  for (int attempt = 0; attempt < 4; ++attempt) {
+    const DWORD length = fill(&buffer[0], static_cast<DWORD>(buffer.size()));
+    if (length == 0) return std::string();
+    if (length < buffer.size()) {
+      buffer.resize(length);
+      return buffer;
+    }
+    buffer.assign(length + 1, '\0');
+  }
+  return std::string();
+}
+
+std::string FullPathOf(const std::string& path) {
+  return ReadPath([&](char* buffer, DWORD size) {
+    return GetFullPathNameA(path.c_str(), size, buffer, nullptr);
+  });
+}
+
+// A full path with "." and ".." resolved and short names expanded, for comparing folders.
+std::string NormalizedPath(const std::string& path) {
+  const std::string full = FullPathOf(path);
+  if (full.empty()) return full;
+  const std::string longPath = ReadPath([&](char* buffer, DWORD size) {
+    return GetLongPathNameA(full.c_str(), buffer, size);
+  });
+  return longPath.empty() ? full : longPath;
+}
+
+std::string FolderOf(int csidl) {
+  char buffer[MAX_PATH] = {};
+  if (SHGetFolderPathA(nullptr, csidl, nullptr, SHGFP_TYPE_CURRENT, buffer) != S_OK) return std::string();
+  return buffer;
+}
+
+std::string RegistryFolder(REGSAM view, const char* valueName) {
+  win::UniqueKey key;
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion", 0,
+                    KEY_QUERY_VALUE | view, key.put()) != ERROR_SUCCESS) {
+    return std::string();
+  }
+  char buffer[MAX_PATH + 1] = {};
+  DWORD size = MAX_PATH;
+  DWORD type = 0;
+  if (RegQueryValueExA(key.get(), valueName, nullptr, &type, reinterpret_cast<BYTE*>(buffer), &size) !=
+          ERROR_SUCCESS ||
+      (type != REG_SZ && type != REG_EXPAND_SZ)) {
+    return std::string();
+  }
+  return buffer;
+}
+
+// The machine's shared folders, which a clean-up must never sweep.
+std::vector<std::string> SharedFolders() {
+  std::vector<std::string> folders;
+  folders.push_back(ReadPath([](char* b, DWORD n) { return GetWindowsDirectoryA(b, n); }));
+  folders.push_back(ReadPath([](char* b, DWORD n) { return GetSystemDirectoryA(b, n); }));
+  folders.push_back(ReadPath([](char* b, DWORD n) { return GetSystemWow64DirectoryA(b, n); }));
+  const int csidls[] = {
+      CSIDL_WINDOWS,           CSIDL_SYSTEM,           CSIDL_SYSTEMX86,
+      CSIDL_PROGRAM_FILES,     CSIDL_PROGRAM_FILESX86, CSIDL_PROGRAM_FILES_COMMON,
+      CSIDL_PROGRAM_FILES_COMMONX86, CSIDL_COMMON_APPDATA, CSIDL_PROFILE,
+      CSIDL_DESKTOPDIRECTORY,  CSIDL_COMMON_DESKTOPDIRECTORY, CSIDL_PERSONAL,
+      CSIDL_COMMON_DOCUMENTS,  CSIDL_APPDATA,          CSIDL_LOCAL_APPDATA,
+  };
+  for (int csidl : csidls) folders.push_back(FolderOf(csidl));
+  // The folder that holds the users' profiles.
+  folders.push_back(paths::DirectoryPart(FolderOf(CSIDL_PROFILE), platform::SystemLeadByte));
+  // Program Files and Common Files of both views, whichever view this program has.
+  const char* values[] = {"ProgramFilesDir",        "ProgramFilesDir (x86)", "ProgramW6432Dir",
+                          "CommonFilesDir",         "CommonFilesDir (x86)",  "CommonW6432Dir"};
+  for (REGSAM view : {KEY_WOW64_32KEY, KEY_WOW64_64KEY}) {
+    for (const char* value : values) folders.push_back(RegistryFolder(view, value));
+  }
+  for (std::string& folder : folders) {
+    if (!folder.empty()) folder = NormalizedPath(folder);
+  }
+  return folders;
+}
+
+// The installation directory may be swept only when it is a full path of its own, not a root
+// and not one of the machine's shared folders.
+bool MaySweepInstallationDirectory(const std::string& installationDirectory) {
+  if (!IsFullPath(installationDirectory)) return false;
+  return MaySweep(NormalizedPath(installationDirectory), SharedFolders(), platform::SystemLeadByte);
+}
+
+void DeleteKeyTree(HKEY root, const std::string& keyPath) {
+  std::vector<std::string> subkeys;
+  {
+    win::UniqueKey key;
+    if (RegOpenKeyExA(root, keyPath.c_str(), 0, KEY_ALL_ACCESS | kRegistryView, key.put()) !=
+        ERROR_SUCCESS) {
+      return;  // missing, or out of reach: nothing to do
+    }
+    char name[256];
+    for (DWORD index = 0;; ++index) {
+      DWORD length = sizeof(name);
+      const LONG result =
+          RegEnumKeyExA(key.get(), index, name, &length, nullptr, nullptr, nullptr, nullptr);
+      if (result != ERROR_SUCCESS) break;
+      subkeys.emplace_back(name, length);
+    }
+  }
+  for (const std::string& subkey : subkeys) DeleteKeyTree(root, keyPath + "\\" + subkey);
+  (void)RegDeleteKeyExA(root, keyPath.c_str(), kRegistryView, 0);
+}
+
+}  // namespace
+
+std::string RelocateSelf(const std::string& productKey, const std::string& ownPath) {
+  char windowsDirectory[301] = {};
+  const UINT length = GetWindowsDirectoryA(windowsDirectory, sizeof(windowsDirectory));
+  if (length == 0 || length >= sizeof(windowsDirectory)) windowsDirectory[0] = '\0';
+
+  const std::string copy = EnsureTrailingBackslash(windowsDirectory, platform::SystemLeadByte) +
+                           paths::FileNamePart(ownPath, platform::SystemLeadByte);
+  (void)SetFileAttributesA(copy.c_str(), FILE_ATTRIBUTE_NORMAL);  // an earlier copy may be read-only
+  (void)CopyFileA(ownPath.c_str(), copy.c_str(), FALSE);           // fails when run from the copy itself
+  // Chain only a copy that exists: an entry naming a missing file could no longer be removed.
+  if (IsPlainFile(copy)) (void)ReadChainedCommand(productKey, copy);
+  return copy;
+}
+
+void StartAndWait(const std::string& verb, const std::string& program, const std::string& parameters,
+                  const std::string& directory, int showCommand) {
+  auto given = [](const std::string& s) { return s.empty() ? nullptr : s.c_str(); };
+  SHELLEXECUTEINFOA info = {};
+  info.cbSize = sizeof(info);
+  info.fMask = SEE_MASK_NOCLOSEPROCESS;
+  info.nShow = showCommand;
+  info.lpVerb = given(verb);
+  info.lpFile = given(program);
+  info.lpParameters = given(parameters);
+  info.lpDirectory = given(directory);
+  (void)ShellExecuteExA(&info);  // when nothing started, hProcess stays null
+  const win::UniqueObject process(info.hProcess);
+  if (process) (void)WaitForSingleObject(process.get(), INFINITE);
+}
+
+void DeleteMatchingFiles(const std::string& mask) {
+  const std::string expanded = FullPathOf(mask);
+  WIN32_FIND_DATAA entry;
+  const win::UniqueFind search(FindFirstFileA(expanded.c_str(), &entry));
+  if (!search) return;
+
+  const ULONGLONG sweepStart = GetTickCount64();  // monotonic: clock changes do not move the deadline
+  const std::string directory = paths::DirectoryPrefix(mask, platform::SystemLeadByte);
+  do {
+    const std::string name = entry.cFileName;
+    if (name.empty() || name[0] == '.') continue;
+    if (entry.dwFileAttributes & (kVolumeLabel | FILE_ATTRIBUTE_DIRECTORY)) continue;
+    const std::string path = directory + name;
+    (void)SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+    while (!DeleteFileA(path.c_str()) && GetTickCount64() - sweepStart < kDeletionDeadlineMs) {
+      // a file still in use is tried again at once until the deadline
+    }
+  } while (FindNextFileA(search.get(), &entry));
+}
+
+void DeleteRegistryKey(HKEY root, const std::string& keyPath, bool onlyWithoutSubkeys) {
+  if (onlyWithoutSubkeys) {
+    win::UniqueKey key;
+    if (RegOpenKeyExA(root, keyPath.c_str(), 0, KEY_ALL_ACCESS | kRegistryView, key.put()) !=
+        ERROR_SUCCESS) {
+      return;
+    }
+    DWORD subkeys = 0;
+    if (RegQueryInfoKeyA(key.get(), nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, nullptr,
+                         nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS &&
+        subkeys > 0) {
+      return;
+    }
+  }
+  DeleteKeyTree(root, keyPath);
+}
+
+void RunUninstall(const std::string& productKey) {
+  SendCloseRequest();
+  const std::string installationDirectory = GetInstallationDirectory(productKey);
+  const std::string chainedCommand = ReadChainedCommand(productKey, std::string());
+  if (chainedCommand.empty()) return;
+
+  const SplitCommand command = SplitCommandLine(chainedCommand);
+  StartAndWait(std::string(), command.program, command.parameters, std::string(), SW_SHOW);
+
+  // Clean up only when a read positively finds that the chained uninstaller removed the entry.
+  if (!EntryIsGone(ReadUninstallEntry(productKey, std::string()))) return;
+
+  if (MaySweepInstallationDirectory(installationDirectory)) {
+    DeleteMatchingFiles(EnsureTrailingBackslash(installationDirectory, platform::SystemLeadByte) + "*.*");
+    (void)RemoveDirectoryA(installationDirectory.c_str());  // only an empty directory goes
+  }
+
+  DeleteRegistryKey(HKEY_LOCAL_MACHINE, "SOFTWARE\\Tessavon\\numiDesk", false);
+  DeleteRegistryKey(HKEY_LOCAL_MACHINE, "SOFTWARE\\Tessavon\\numiDeskLite", false);
+  DeleteRegistryKey(HKEY_CURRENT_USER, "SOFTWARE\\Tessavon\\numiDesk", false);
+  DeleteRegistryKey(HKEY_LOCAL_MACHINE, "SOFTWARE\\Tessavon", true);
+  DeleteRegistryKey(HKEY_CURRENT_USER, "SOFTWARE\\Tessavon", true);
+}
