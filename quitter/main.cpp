@@ -3,8 +3,15 @@
 #include <windows.h>
 
 #include "close_request.h"
+#include "failure_report.h"
 
-int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+namespace {
+
+int Quit() {
   SendCloseRequest();
   ExitProcess(0);
 }
+
+}  // namespace
+
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) { return failure::RunWithRuntimeErrorReport(Quit); }

@@ -3,9 +3,16 @@
 #include <windows.h>
 
 #include "copy_run.h"
+#include "failure_report.h"
 #include "platform.h"
 
-int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+namespace {
+
+int Copy() {
   setcopy::RunCopy(platform::OwnPath(), platform::CommandLineArguments(), setcopy::LogProgress);
   ExitProcess(0);
 }
+
+}  // namespace
+
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) { return failure::RunWithApplicationErrorReport(Copy); }

@@ -8,12 +8,15 @@
 
 #include <shellapi.h>
 
+#include "failure_report.h"
 #include "paths.h"
 #include "platform.h"
 #include "product.h"
 #include "uninstall_run_win32.h"
 
-int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+namespace {
+
+int Uninstall() {
   const std::string ownPath = platform::OwnPath();
   const std::string productKey = SelectProductKey(paths::FileNamePart(ownPath, platform::SystemLeadByte));
 
@@ -34,3 +37,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   }
   ExitProcess(0);
 }
+
+}  // namespace
+
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) { return failure::RunWithApplicationErrorReport(Uninstall); }

@@ -1,0 +1,101 @@
+// Unexpected failures under Wine: the box each program style shows, read off the screen, and the
+// exit code that follows. The failing program links the same reporting as the shipped programs.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <regex>
+#include <string>
+
+#include "e2e_support.h"
+
+namespace {
+
+struct Box {
+  std::string title;
+  std::string text;
+  bool hasIcon = false;
+};
+
+// Waits for the message box of process `pid`, reads it and presses OK.
+Box ReadAndDismissBox(DWORD pid) {
+  Box box;
+  HWND window = nullptr;
+  // The box counts as shown once it is visible with its text in place.
+  const auto shown = [&] {
+    window = e2e::FindTopLevelWindow(pid, "#32770");
+    return window != nullptr && IsWindowVisible(window) && GetWindowTextLengthA(GetDlgItem(window, 0xFFFF)) > 0;
+  };
+  if (!e2e::WaitUntil(shown, 15000)) {
+    ADD_FAILURE() << "no message box appeared";
+    return box;
+  }
+  char buffer[1024] = {};
+  GetWindowTextA(window, buffer, sizeof(buffer));
+  box.title = buffer;
+  GetDlgItemTextA(window, 0xFFFF, buffer, sizeof(buffer));  // the box's text control
+  box.text = buffer;
+  const HWND icon = GetDlgItem(window, 0x440);  // the box's icon control
+  box.hasIcon = icon != nullptr && IsWindowVisible(icon);
+  PostMessageA(window, WM_COMMAND, IDOK, 0);
+  return box;
+}
+
+struct FailureCase {
+  const char* name;
+  const char* style;
+  const char* mode;
+  const char* title;
+  std::string textPattern;  // regular expression for the whole text; RVA stands for the address
+  DWORD exitCode;
+  bool inProgram = true;  // the address lies in the program's own failing function
+};
+
+class UnexpectedFailure : public ::testing::TestWithParam<FailureCase> {};
+
+TEST_P(UnexpectedFailure, ShowsItsBoxAndEndsWithItsExitCode) {
+  const FailureCase& c = GetParam();
+  e2e::ScratchDir scratch(std::string("failure-") + c.name);
+  const std::string program = e2e::Fixture("failing_program.exe");
+  e2e::Child child = e2e::Start(program, "failing_program.exe " + std::string(c.style) + " " + c.mode + " \"" +
+                                             scratch / "rva.txt" + "\"");
+  const Box box = ReadAndDismissBox(child.pid);
+  EXPECT_EQ(e2e::WaitExit(child, 15000), c.exitCode);
+
+  EXPECT_EQ(box.title, c.title);
+  EXPECT_TRUE(box.hasIcon);
+  std::smatch match;
+  ASSERT_TRUE(std::regex_match(box.text, match, std::regex(c.textPattern))) << box.text;
+  if (!c.inProgram) return;
+  // The reported address lies in the failing function, relative to the program's image.
+  const unsigned long reported = std::strtoul(match[1].str().c_str(), nullptr, 16);
+  const unsigned long function = std::strtoul(e2e::ReadText(scratch / "rva.txt").c_str(), nullptr, 16);
+  EXPECT_GE(reported, function);
+  EXPECT_LT(reported, function + 256);
+}
+
+const std::string kAt = " at ([0-9A-F]{8})";
+
+const FailureCase kFailureCases[] = {
+    {"AccessFault", "application", "access", "Application Error",
+     "Exception EAccessViolation in module failing_program\\.exe" + kAt +
+         "\\.\\nAccess violation writing address 0+\\.",
+     1},
+    {"ExhaustedMemory", "application", "memory", "Application Error",
+     "Exception EOutOfMemory in module failing_program\\.exe" + kAt + "\\.\\nOut of memory\\.", 1},
+    {"EscapedException", "application", "exception", "Application Error",
+     "Exception std::runtime_error in module failing_program\\.exe" + kAt + "\\.\\nThe disk is full\\.", 1},
+    {"MessageWithItsOwnDot", "application", "dotted", "Application Error",
+     "Exception std::runtime_error in module failing_program\\.exe" + kAt + "\\.\\nThe disk is full\\.", 1},
+    {"MessageIsNoFormat", "application", "format", "Application Error",
+     "Exception std::runtime_error in module failing_program\\.exe" + kAt + "\\.\\n%s%s%n %p\\.", 1},
+    {"SystemException", "application", "system", "Application Error",
+     "Exception EExternalException in module .*" + kAt + "\\.\\nExternal exception E0001234\\.", 1, false},
+    {"RuntimeAccessFault", "runtime", "access", "Error", "Runtime error 216" + kAt, 216},
+    {"RuntimeExhaustedMemory", "runtime", "memory", "Error", "Runtime error 203" + kAt, 203},
+    {"RuntimeOtherFailure", "runtime", "exception", "Error", "Runtime error 217" + kAt, 217},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, UnexpectedFailure, ::testing::ValuesIn(kFailureCases),
+                         [](const ::testing::TestParamInfo<FailureCase>& info) { return info.param.name; });
+
+}  // namespace
