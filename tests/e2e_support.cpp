@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tlhelp32.h>
+
 #include <fstream>
 #include <sstream>
 
@@ -66,6 +68,17 @@ void Kill(Child& child) {
   if (!child.process) return;
   TerminateProcess(child.process.get(), 99);
   WaitForSingleObject(child.process.get(), 5000);
+}
+
+bool ProcessRunning(const std::string& exeName) {
+  const win::UniqueObject snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+  if (!snapshot || snapshot.get() == INVALID_HANDLE_VALUE) return false;
+  PROCESSENTRY32 entry = {};
+  entry.dwSize = sizeof(entry);
+  for (BOOL more = Process32First(snapshot.get(), &entry); more; more = Process32Next(snapshot.get(), &entry)) {
+    if (lstrcmpiA(entry.szExeFile, exeName.c_str()) == 0) return true;
+  }
+  return false;
 }
 
 bool WaitUntil(const std::function<bool()>& condition, DWORD ms) {

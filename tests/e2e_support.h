@@ -31,6 +31,9 @@ DWORD WaitExit(const Child& child, DWORD ms);
 DWORD Run(const std::string& application, const std::string& commandLine, DWORD ms = 30000);
 void Kill(Child& child);
 
+// Whether a process runs whose program file is named `exeName` (case-insensitive).
+bool ProcessRunning(const std::string& exeName);
+
 // Polls `condition` until it holds or `ms` have passed.
 bool WaitUntil(const std::function<bool()>& condition, DWORD ms);
 

@@ -290,9 +290,9 @@ TEST_F(Uninstaller, HandOverRunsTheUninstallFromTheRelocatedCopy) {
 
   EXPECT_EQ(RunUninstaller(uninstaller, "", 10000), 0u);
 
-  EXPECT_TRUE(e2e::WaitUntil([&] { return !e2e::DirectoryExists(install_); }, 30000))
-      << "the installation directory was not removed";
-  EXPECT_TRUE(e2e::WaitUntil([&] { return !e2e::KeyExists(HKEY_LOCAL_MACHINE, kSuite); }, 10000));
+  // The first process has started the relocated copy and ended; wait for the copy to finish.
+  EXPECT_TRUE(e2e::WaitUntil([] { return !e2e::ProcessRunning("HandOverUninstaller.exe"); }, 60000));
+  EXPECT_FALSE(e2e::DirectoryExists(install_)) << "the installation directory was not removed";
   ExpectSettingsDeleted();
   EXPECT_TRUE(e2e::FileExists(WindowsDirectory() + "HandOverUninstaller.exe"));
   EXPECT_TRUE(e2e::FileExists(uninstaller)) << "the program outside the installation directory stays";
