@@ -177,7 +177,8 @@ TEST_P(UninstallRunValues, ReadsStringsExactlyAndLeavesOtherTypesAlone) {
 
 const ValueCase kValueCases[] = {
     // The " -f" path ends in the directory's separator, the value's last byte: read one byte
-    // short, the directory would be the scratch directory above it.
+    // short, the directory would be the scratch directory above it. (Wine's RegQueryValueExA
+    // hands out a string value with a NUL added when it was stored without one.)
     {"StringWithoutTerminatingNul", REG_SZ, "<C><I>", true},
     {"ExpandStringWithoutTerminatingNul", REG_EXPAND_SZ, "<C><I>", true},
     {"BinaryLeftAlone", REG_BINARY, Sz("<C><I>app.exe"), false},
