@@ -292,7 +292,9 @@ TEST_F(Uninstaller, HandOverRunsTheUninstallFromTheRelocatedCopy) {
 
   EXPECT_TRUE(e2e::WaitUntil([&] { return !e2e::DirectoryExists(install_); }, 30000))
       << "the installation directory was not removed";
-  EXPECT_TRUE(e2e::WaitUntil([&] { return !e2e::KeyExists(HKEY_LOCAL_MACHINE, kSuite); }, 10000));
+  // The company key under HKEY_LOCAL_MACHINE is the last key the run deletes; the copy runs on
+  // its own, so the keys before it may still be going when the directory is already gone.
+  EXPECT_TRUE(e2e::WaitUntil([&] { return !e2e::KeyExists(HKEY_LOCAL_MACHINE, kCompany); }, 10000));
   ExpectSettingsDeleted();
   EXPECT_TRUE(e2e::FileExists(WindowsDirectory() + "HandOverUninstaller.exe"));
   EXPECT_TRUE(e2e::FileExists(uninstaller)) << "the program outside the installation directory stays";
