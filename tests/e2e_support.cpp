@@ -156,7 +156,7 @@ std::string ReadText(const std::string& path) {
 }
 
 void RemoveTree(const std::string& path) {
-  const std::string prefix = paths::AddSeparator(path, paths::NoLeadBytes);
+  const std::string prefix = paths::AddSeparator(path, platform::SystemLeadByte);
   WIN32_FIND_DATAA entry;
   win::UniqueFind search(FindFirstFileA((prefix + "*").c_str(), &entry));
   if (search) {

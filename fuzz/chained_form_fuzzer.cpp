@@ -1,0 +1,72 @@
+// The chained form: ChainedCommandOf and ComposeChainedValue.
+// Input: first wrapper path, NUL, second wrapper path, NUL, the value as read from the registry.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "chained_entry.h"
+#include "fuzz_check.h"
+
+namespace {
+
+const std::string kMarker = kChainingMarker;
+
+// The next NUL-ended field of `input` from `at`; the rest when there is no NUL.
+std::string NextField(const std::string& input, std::size_t& at) {
+  const std::size_t end = input.find('\0', at);
+  if (end == std::string::npos) {
+    std::string field = input.substr(at < input.size() ? at : input.size());
+    at = input.size();
+    return field;
+  }
+  std::string field = input.substr(at, end - at);
+  at = end + 1;
+  return field;
+}
+
+// What chaining writes: the quoted wrapper path, a blank, the marker and the command behind it.
+void CheckComposed(const std::string& wrapper, const std::string& command) {
+  const std::string value = ComposeChainedValue(wrapper, command);
+  FUZZ_CHECK(fuzz::StartsWith(value, "\"" + wrapper + "\" " + kMarker));
+  FUZZ_CHECK(fuzz::EndsWith(value, command));
+  FUZZ_CHECK(value.size() == wrapper.size() + 3 + kMarker.size() + command.size());
+  if (wrapper.find(kMarker) != std::string::npos) return;
+  // With no marker in the wrapper path: exactly one marker before the command, and the
+  // command comes back byte for byte.
+  const std::string prefix = value.substr(0, value.size() - command.size());
+  FUZZ_CHECK(fuzz::CountOf(prefix, kMarker) == 1);
+  FUZZ_CHECK(fuzz::EndsWith(prefix, kMarker));
+  FUZZ_CHECK(ChainedCommandOf(value) == command);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string input(reinterpret_cast<const char*>(data), size);
+  std::size_t at = 0;
+  const std::string first = NextField(input, at);
+  const std::string second = NextField(input, at);
+  const std::string value = NextField(input, at);
+
+  // The chained command is what follows the first marker, or the whole value without one.
+  const std::string command = ChainedCommandOf(value);
+  const std::size_t marker = value.find(kMarker);
+  if (marker == std::string::npos) {
+    FUZZ_CHECK(command == value);
+  } else {
+    FUZZ_CHECK(command == value.substr(marker + kMarker.size()));
+  }
+  // Chaining the command behind either wrapper path keeps it whole.
+  CheckComposed(first, command);
+  CheckComposed(second, command);
+
+  if (first.find(kMarker) == std::string::npos) {
+    // Chaining twice equals chaining once with the second wrapper path.
+    const std::string once = ComposeChainedValue(first, command);
+    const std::string twice = ComposeChainedValue(second, ChainedCommandOf(once));
+    FUZZ_CHECK(twice == ComposeChainedValue(second, command));
+    // Chaining is idempotent: the same wrapper path again changes nothing.
+    FUZZ_CHECK(ComposeChainedValue(first, ChainedCommandOf(once)) == once);
+  }
+  return 0;
+}

@@ -1,0 +1,140 @@
+// Code page 932 under Wine: paths holding 0x95 0x5C, one double-byte character whose second byte
+// is a backslash. This binary runs under LC_ALL=ja_JP.UTF-8 (see tests/CMakeLists.txt), which
+// makes Wine's ANSI code page 932 for it and the programs it starts.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "args.h"
+#include "e2e_support.h"
+#include "registry_support.h"
+#include "uninstall_scenario.h"
+
+namespace {
+
+using e2e::kLite;
+using e2e::kMarker;
+using Names = std::vector<std::string>;
+
+const std::string kHyo = "\x95\x5C";  // one character in code page 932; 0x5C is its trail byte
+
+std::string Sz(const std::string& text) { return text + '\0'; }
+
+Names ListFiles(const std::string& directory) {
+  Names names;
+  WIN32_FIND_DATAA entry;
+  win::UniqueFind search(FindFirstFileA((directory + "*").c_str(), &entry));
+  if (!search) return names;
+  do {
+    if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.push_back(entry.cFileName);
+  } while (FindNextFileA(search.get(), &entry));
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::string ReplaceAll(std::string text, const std::string& from, const std::string& to) {
+  for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+    text.replace(at, from.size(), to);
+  }
+  return text;
+}
+
+// Without code page 932 every scenario here would test the single-byte rule instead.
+TEST(CodePage932, IsTheAnsiCodePageOfThisRun) {
+  ASSERT_EQ(GetACP(), 932u) << "run this binary under LC_ALL=ja_JP.UTF-8 with that locale generated";
+  ASSERT_TRUE(IsDBCSLeadByte(0x95));
+}
+
+class Cp932Uninstall : public e2e::UninstallScenario {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(IsDBCSLeadByte(0x95)) << "code page 932 is not active: LC_ALL=ja_JP.UTF-8 missing";
+    UninstallScenario::SetUp();
+  }
+};
+
+TEST_F(Cp932Uninstall, InstallationDirectoryWithATrailByteBackslashIsSweptAndRemoved) {
+  // C:\suite-e2e\<test>\表\ holding 表.exe, whose last 0x5C is a trail byte and no separator.
+  const std::string install = scratch_ / (kHyo + "\\");
+  ASSERT_TRUE(CreateDirectoryA(install.c_str(), nullptr));
+  const Names files = {kHyo + ".exe", "a" + kHyo, "plain.dat"};
+  MakeFiles(install, files);
+  ASSERT_EQ(ListFiles(install), (Names{"a" + kHyo, "plain.dat", kHyo + ".exe"}));
+  MakeFiles(scratch_.path(), {"beside.txt"});
+  InstallSettings();
+  const std::string plain = InstallerCommand("remove", " -f" + install + kHyo + ".exe");
+  e2e::SetUninstallString(kLite, plain);
+  // The program's own name holds the character too: its relocated copy keeps the whole name.
+  const std::string fileName = kHyo + "Uninstaller.exe";
+  const std::string uninstaller = PlaceUninstaller(fileName);
+
+  EXPECT_EQ(RunProgram(uninstaller, "\"" + uninstaller + "\" -R"), 0u);
+  const std::string copy = e2e::WindowsDirectory() + fileName;
+  const std::string chained = "\"" + copy + "\" " + kMarker + plain;
+  EXPECT_EQ(e2e::GetUninstallString(kLite).data, Sz(chained));
+  ASSERT_TRUE(e2e::FileExists(copy));
+
+  EXPECT_EQ(RunProgram(copy, chained), 0u);
+
+  ASSERT_TRUE(e2e::FileExists(Record()));
+  EXPECT_EQ(args::SplitArguments(e2e::ReadText(Record())), args::SplitArguments(plain));
+  EXPECT_TRUE(NoneExists(install, files));
+  EXPECT_FALSE(e2e::DirectoryExists(install));
+  EXPECT_TRUE(e2e::FileExists(scratch_ / "beside.txt")) << "the directory above is no part of it";
+  EXPECT_FALSE(SettingsPresent());
+}
+
+// Setcopy with code page 932 in the source directory, the target directory and the extension.
+struct Cp932CopyCase {
+  const char* name;
+  std::string sourceSub;  // where Setcopy and its files lie, below the source scratch directory
+  std::string argument;   // <T> stands for the target directory
+  std::string into;       // below <T>, where the copies must land
+  Names copied;
+};
+
+class Cp932Setcopy : public ::testing::TestWithParam<Cp932CopyCase> {};
+
+TEST_P(Cp932Setcopy, CopiesIntoTheRightDirectory) {
+  ASSERT_TRUE(IsDBCSLeadByte(0x95)) << "code page 932 is not active: LC_ALL=ja_JP.UTF-8 missing";
+  const Cp932CopyCase& c = GetParam();
+  e2e::ScratchDir sourceRoot("setcopy-932-src");
+  e2e::ScratchDir target("setcopy-932-dst");
+  const std::string source = sourceRoot / c.sourceSub;
+  if (!c.sourceSub.empty()) {
+    ASSERT_TRUE(CreateDirectoryA(source.c_str(), nullptr));
+  }
+  const std::string program = source + "Setcopy.exe";
+  ASSERT_TRUE(CopyFileA(e2e::DistProgram("Setcopy.exe").c_str(), program.c_str(), FALSE));
+  for (const std::string& name : {std::string("a.dat"), std::string("b.txt"), "c." + kHyo}) {
+    e2e::WriteText(source + name, name);
+  }
+  ASSERT_TRUE(CreateDirectoryA((target / kHyo).c_str(), nullptr));
+
+  e2e::Child child = e2e::Start(program, "Setcopy.exe \"" + ReplaceAll(c.argument, "<T>", target.path()) + "\"",
+                                target.path());
+  EXPECT_EQ(e2e::WaitExit(child, 30000), 0u);
+
+  EXPECT_EQ(ListFiles(target / c.into), c.copied);
+  if (c.into.empty()) {
+    EXPECT_EQ(ListFiles(target / (kHyo + "\\")), Names{});
+  } else {
+    EXPECT_EQ(ListFiles(target.path()), Names{});
+  }
+}
+
+const Cp932CopyCase kCopyCases[] = {
+    {"TargetDirectoryEndsInTheCharacter", "", "<T>" + kHyo + "\\x.dat", kHyo + "\\", {"a.dat"}},
+    // The file name's 0x5C is no separator: the directory is <T>表\, not <T>表\x\x95.
+    {"TargetFileNameHoldsTheCharacter", "", "<T>" + kHyo + "\\x" + kHyo + ".dat", kHyo + "\\", {"a.dat"}},
+    // The extension is .表; read byte by byte it would be none, and every file would be copied.
+    {"ExtensionIsTheCharacter", "", "<T>" + kHyo + "\\x." + kHyo, kHyo + "\\", {"c." + kHyo}},
+    {"SourceDirectoryEndsInTheCharacter", kHyo + "\\", "<T>x.txt", "", {"b.txt"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, Cp932Setcopy, ::testing::ValuesIn(kCopyCases),
+                         [](const ::testing::TestParamInfo<Cp932CopyCase>& info) { return info.param.name; });
+
+}  // namespace
