@@ -27,6 +27,10 @@ std::string DistProgram(const std::string& name) {
   return Backslashed(SUITE_DIST_DIR) + "\\" + name;
 }
 
+std::string Dist32Program(const std::string& name) {
+  return Backslashed(SUITE_DIST32_DIR) + "\\" + name;
+}
+
 std::string Fixture(const std::string& name) {
   return paths::DirectoryPrefix(platform::OwnPath(), paths::NoLeadBytes) + name;
 }

@@ -15,6 +15,8 @@ constexpr int kQuitReceived = 81;  // exit code of the stand-in main application
 
 // A program of the build under test (dist directory), and a fixture beside the test binary.
 std::string DistProgram(const std::string& name);
+// A program of the shipped 32-bit build (dist/win32).
+std::string Dist32Program(const std::string& name);
 std::string Fixture(const std::string& name);
 
 struct Child {
