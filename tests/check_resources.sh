@@ -9,8 +9,8 @@ shift 3
 [ $# -gt 0 ] || { echo "no programs named"; exit 1; }
 failed=0
 fail() { echo "FAIL $exe: $*"; failed=1; }
-for spec in "$@"; do
-  name=${spec%%:*} rest=${spec#*:}
+for entry in "$@"; do
+  name=${entry%%:*} rest=${entry#*:}
   level=${rest%%:*} icon=${rest#*:}
   exe="$dist/$name.exe"
   rc=$("$windres" -i "$exe" -O rc 2>&1) || { fail "no resources ($rc)"; continue; }
