@@ -16,23 +16,13 @@ namespace {
 
 using e2e::kLite;
 using e2e::kMarker;
-using Names = std::vector<std::string>;
+using e2e::ListFiles;
+using e2e::Names;
 
 const std::string kHyo = "\x95\x5C";  // one character in code page 932; 0x5C is its trail byte
 
 std::string Sz(const std::string& text) { return text + '\0'; }
 
-Names ListFiles(const std::string& directory) {
-  Names names;
-  WIN32_FIND_DATAA entry;
-  win::UniqueFind search(FindFirstFileA((directory + "*").c_str(), &entry));
-  if (!search) return names;
-  do {
-    if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.push_back(entry.cFileName);
-  } while (FindNextFileA(search.get(), &entry));
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 std::string ReplaceAll(std::string text, const std::string& from, const std::string& to) {
   for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {

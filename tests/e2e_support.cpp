@@ -4,6 +4,7 @@
 
 #include <tlhelp32.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -134,6 +135,18 @@ Child StartMainApplication() {
   Child child = Start(program, "\"" + program + "\"");
   EXPECT_NE(WaitForMainWindow(child.pid), nullptr) << "the stand-in main application has no window";
   return child;
+}
+
+Names ListFiles(const std::string& directory) {
+  Names names;
+  WIN32_FIND_DATAA entry;
+  win::UniqueFind search(FindFirstFileA((directory + "*").c_str(), &entry));
+  if (!search) return names;
+  do {
+    if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.push_back(entry.cFileName);
+  } while (FindNextFileA(search.get(), &entry));
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 bool FileExists(const std::string& path) {

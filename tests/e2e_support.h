@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "unique_handle.h"
 
@@ -47,6 +48,9 @@ HWND WaitForMainWindow(DWORD pid, DWORD ms = 10000);
 Child StartMainApplication();
 
 // Files.
+using Names = std::vector<std::string>;
+// The plain files of a directory (given with its trailing backslash), sorted by name.
+Names ListFiles(const std::string& directory);
 bool FileExists(const std::string& path);
 bool DirectoryExists(const std::string& path);
 void WriteText(const std::string& path, const std::string& content);

@@ -15,7 +15,8 @@ namespace {
 
 using e2e::kLite;
 using e2e::kMarker;
-using Names = std::vector<std::string>;
+using e2e::ListFiles;
+using e2e::Names;
 
 std::string Sz(const std::string& text) { return text + '\0'; }
 
@@ -191,17 +192,6 @@ INSTANTIATE_TEST_SUITE_P(Table, UninstallRunValues, ::testing::ValuesIn(kValueCa
 
 // ---- Setcopy: control characters and bytes 0x80 to 0xFF in its argument ----
 
-Names ListFiles(const std::string& directory) {
-  Names names;
-  WIN32_FIND_DATAA entry;
-  win::UniqueFind search(FindFirstFileA((directory + "*").c_str(), &entry));
-  if (!search) return names;
-  do {
-    if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.push_back(entry.cFileName);
-  } while (FindNextFileA(search.get(), &entry));
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 struct OddTargetCase {
   const char* name;

@@ -11,20 +11,9 @@
 
 namespace {
 
-using Names = std::vector<std::string>;
+using e2e::ListFiles;
+using e2e::Names;
 
-// The plain files of a directory (given with its trailing backslash), sorted by name.
-Names ListFiles(const std::string& directory) {
-  Names names;
-  WIN32_FIND_DATAA entry;
-  win::UniqueFind search(FindFirstFileA((directory + "*").c_str(), &entry));
-  if (!search) return names;
-  do {
-    if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.push_back(entry.cFileName);
-  } while (FindNextFileA(search.get(), &entry));
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 DWORD Attributes(const std::string& path) { return GetFileAttributesA(path.c_str()); }
 
