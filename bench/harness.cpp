@@ -3,7 +3,7 @@
 // between runs (not timed), runs the contenders of each pair alternately, and prints the
 // Markdown table of medians and median ratios on stdout. Progress goes to stderr.
 //
-//   bench_harness.exe [ROUNDS]
+//   bench_harness.exe [ROUNDS]     (default 5; Setcopy gets twice and Quitter three times as many)
 //
 // Everything happens under C:\bench\, which is created fresh and removed at the end.
 #include <windows.h>
@@ -234,6 +234,14 @@ double MedianRatio(const Contender& ours, const Contender& theirs, const Contend
   return Median(ratios);
 }
 
+// min(ours) / min(theirs), ours less min(subtract) when given: less sensitive to other load on
+// the machine than the medians, since contention only ever adds time.
+double MinimumRatio(const Contender& ours, const Contender& theirs, const Contender* subtract = nullptr) {
+  const double mine = *std::min_element(ours.times.begin(), ours.times.end()) -
+                      (subtract ? *std::min_element(subtract->times.begin(), subtract->times.end()) : 0.0);
+  return mine / *std::min_element(theirs.times.begin(), theirs.times.end());
+}
+
 std::string Fixed(double value, int decimals) {
   char buffer[32];
   std::snprintf(buffer, sizeof(buffer), "%.*f", decimals, value);
@@ -245,6 +253,7 @@ struct Row {
   std::string ours;
   std::string floor;
   std::string ratio;
+  std::string minimumRatio;
   std::string goal;
   std::string verdict;
   std::string cmd;
@@ -253,6 +262,15 @@ struct Row {
 
 std::vector<Row> rows;
 std::vector<std::string> notes;
+std::vector<std::string> rawLines;  // per-round times of every contender
+
+void KeepRawTimes(const std::string& what, const std::vector<Contender>& contenders) {
+  for (const Contender& c : contenders) {
+    std::string line = "| " + what + " | " + c.name + " |";
+    for (double ms : c.times) line += " " + Fixed(ms, 1);
+    rawLines.push_back(line + " |");
+  }
+}
 
 void NoteFailures(const std::vector<Contender>& contenders) {
   for (const Contender& c : contenders) {
@@ -290,11 +308,13 @@ void BenchSweep(bool attributed, int rounds) {
   c.push_back(Program("cmd del", Cmd(), "/c del /f /q /a " + kSweep + "*.*", prepare, SweepDone));
   RunRounds(c, rounds);
   NoteFailures(c);
+  KeepRawTimes(what, c);
 
   const double ours = Median(c[0].times) - Median(c[1].times);
   const double ratio = MedianRatio(c[0], c[2], &c[1]);
   rows.push_back(Row{what, Fixed(ours, 1) + " (" + Fixed(Median(c[0].times), 1) + " - " + Fixed(Median(c[1].times), 1) + ")",
-                     Fixed(Median(c[2].times), 1), Fixed(ratio, 3), "<= 1.10", Verdict(ratio, 1.10),
+                     Fixed(Median(c[2].times), 1), Fixed(ratio, 3), Fixed(MinimumRatio(c[0], c[2], &c[1]), 3), "<= 1.10",
+                     Verdict(ratio, 1.10),
                      Fixed(Median(c[3].times), 1), Fixed(MedianRatio(c[0], c[3], &c[1]), 3)});
 }
 
@@ -308,9 +328,11 @@ void BenchCopy(int rounds) {
   c.push_back(Program("cmd copy", Cmd(), "/c copy /y " + kCopySource + "*.dat " + kCopyTarget, prepare, CopyDone));
   RunRounds(c, rounds);
   NoteFailures(c);
+  KeepRawTimes(what, c);
 
   const double ratio = MedianRatio(c[0], c[1]);
-  rows.push_back(Row{what, Fixed(Median(c[0].times), 1), Fixed(Median(c[1].times), 1), Fixed(ratio, 3), "<= 1.05",
+  rows.push_back(Row{what, Fixed(Median(c[0].times), 1), Fixed(Median(c[1].times), 1), Fixed(ratio, 3),
+                     Fixed(MinimumRatio(c[0], c[1]), 3), "<= 1.05",
                      Verdict(ratio, 1.05), Fixed(Median(c[2].times), 1), Fixed(MedianRatio(c[0], c[2]), 3)});
 }
 
@@ -320,12 +342,19 @@ void BenchQuitter(int rounds) {
   std::vector<Contender> c;
   c.push_back(Program("Quitter", kBin + "Quitter.exe", "", nullptr, nullptr));
   c.push_back(Program("trivial GUI program", kBin + "trivial_gui.exe", "", nullptr, nullptr));
+  // Not a contender of the pair: the same trivial program with user32 loaded, to show its share.
+  c.push_back(Program("trivial GUI program importing user32", kBin + "user32_gui.exe", "", nullptr, nullptr));
   RunRounds(c, rounds);
   NoteFailures(c);
+  KeepRawTimes(what, c);
 
   const double ratio = MedianRatio(c[0], c[1]);
-  rows.push_back(Row{what, Fixed(Median(c[0].times), 1), Fixed(Median(c[1].times), 1), Fixed(ratio, 3), "<= 1.10",
-                     Verdict(ratio, 1.10), "", ""});
+  rows.push_back(Row{what, Fixed(Median(c[0].times), 1), Fixed(Median(c[1].times), 1), Fixed(ratio, 3),
+                     Fixed(MinimumRatio(c[0], c[1]), 3), "<= 1.10", Verdict(ratio, 1.10), "", ""});
+  const double user32Ratio = MedianRatio(c[2], c[1]);
+  rows.push_back(Row{"(for comparison) trivial GUI program importing user32", Fixed(Median(c[2].times), 1),
+                     Fixed(Median(c[1].times), 1), Fixed(user32Ratio, 3), Fixed(MinimumRatio(c[2], c[1]), 3), "",
+                     "", "", ""});
 }
 
 void RemoveBenchTree() {
@@ -355,7 +384,7 @@ bool SetUp() {
   bool placed = true;
   for (const char* name : {"Uninstaller.exe", "Setcopy.exe", "Quitter.exe"}) placed &= Place(dist + name, kBin + name);
   placed &= Place(fixtures + "fake_uninstaller.exe", kBin + "fake_uninstaller.exe");
-  for (const char* name : {"min_sweep.exe", "min_copy.exe", "trivial_gui.exe"}) placed &= Place(own + name, kBin + name);
+  for (const char* name : {"min_sweep.exe", "min_copy.exe", "trivial_gui.exe", "user32_gui.exe"}) placed &= Place(own + name, kBin + name);
 
   EmptyDirectory(kCopySource);
   placed &= Place(dist + "Setcopy.exe", kCopySource + "Setcopy.exe");
@@ -377,18 +406,22 @@ int main(int argc, char** argv) {
 
   BenchSweep(false, rounds);
   BenchSweep(true, rounds);
-  BenchCopy(rounds);
+  BenchCopy(rounds * 2);
   BenchQuitter(rounds * 3);
   RemoveBenchTree();
 
-  std::printf("| Benchmark | Ours, ms | Minimal program, ms | Ratio | Goal | | cmd, ms | Ours / cmd |\n");
-  std::printf("|---|---:|---:|---:|---|---|---:|---:|\n");
+  std::printf("| Benchmark | Ours, ms | Minimal program, ms | Median ratio | Ratio of minima | Goal | | cmd, ms | Ours / cmd |\n");
+  std::printf("|---|---:|---:|---:|---:|---|---|---:|---:|\n");
   for (const Row& r : rows) {
-    std::printf("| %s | %s | %s | %s | %s | %s | %s | %s |\n", r.what.c_str(), r.ours.c_str(), r.floor.c_str(),
-                r.ratio.c_str(), r.goal.c_str(), r.verdict.c_str(), r.cmd.c_str(), r.cmdRatio.c_str());
+    std::printf("| %s | %s | %s | %s | %s | %s | %s | %s | %s |\n", r.what.c_str(), r.ours.c_str(), r.floor.c_str(),
+                r.ratio.c_str(), r.minimumRatio.c_str(), r.goal.c_str(), r.verdict.c_str(), r.cmd.c_str(),
+                r.cmdRatio.c_str());
   }
-  std::printf("\nRounds: %d per pair (Quitter: %d), contenders alternating, order turned by one each round.\n",
-              rounds, rounds * 3);
+  std::printf("\nRounds: %d for each sweep, %d for Setcopy, %d for Quitter; in each round every program of the\n"
+              "group runs once, and the order turns by one from round to round.\n",
+              rounds, rounds * 2, rounds * 3);
+  std::printf("\nPer-round times, ms, in the order of the rounds:\n\n| Benchmark | Program | Times |\n|---|---|---|\n");
+  for (const std::string& line : rawLines) std::printf("%s\n", line.c_str());
   for (const std::string& note : notes) std::printf("\n%s\n", note.c_str());
   return notes.empty() ? 0 : 1;
 }
