@@ -318,6 +318,34 @@ void BenchSweep(bool attributed, int rounds) {
                      Fixed(Median(c[3].times), 1), Fixed(MedianRatio(c[0], c[3], &c[1]), 3)});
 }
 
+// The same three programs on an empty directory: what the uninstall run costs apart from the
+// files (process start, user32, the shell, registry reads, the folder guard, the settings keys).
+void BenchSweepFixedCost(int rounds) {
+  const std::string what = "(for comparison) uninstall run on an empty directory";
+  std::fprintf(stderr, "%s ", what.c_str());
+  auto prepare = [] { EmptyDirectory(kSweep); };
+  auto prepareUninstall = [] {
+    EmptyDirectory(kSweep);
+    PrepareUninstallEntry();
+    PrepareSettings();
+  };
+  std::vector<Contender> c;
+  c.push_back(Program("Uninstaller", kBin + "Uninstaller.exe", "x", prepareUninstall,
+                      [] { return !KeyExists(HKEY_LOCAL_MACHINE, "SOFTWARE\\Tessavon"); }));
+  c.push_back(Program("stand-in chained uninstaller alone", kBin + "fake_uninstaller.exe",
+                      "remove \"NumiDeskLite\" \"" + kRecord + "\" -f" + kSweep + "app.exe", PrepareUninstallEntry,
+                      [] { return !KeyExists(HKEY_LOCAL_MACHINE, kUninstallEntry); }));
+  c.push_back(Program("minimal sweep", kBin + "min_sweep.exe", kSweep, prepare, nullptr));
+  RunRounds(c, rounds);
+  NoteFailures(c);
+  KeepRawTimes(what, c);
+
+  const double ours = Median(c[0].times) - Median(c[1].times);
+  rows.push_back(Row{what, Fixed(ours, 1) + " (" + Fixed(Median(c[0].times), 1) + " - " + Fixed(Median(c[1].times), 1) + ")",
+                     Fixed(Median(c[2].times), 1), Fixed(MedianRatio(c[0], c[2], &c[1]), 3),
+                     Fixed(MinimumRatio(c[0], c[2], &c[1]), 3), "", "", "", ""});
+}
+
 void BenchCopy(int rounds) {
   const std::string what = "Setcopy, 2,000 of 4,000 files";
   std::fprintf(stderr, "%s ", what.c_str());
@@ -406,6 +434,7 @@ int main(int argc, char** argv) {
 
   BenchSweep(false, rounds);
   BenchSweep(true, rounds);
+  BenchSweepFixedCost(rounds * 3);
   BenchCopy(rounds * 2);
   BenchQuitter(rounds * 3);
   RemoveBenchTree();
@@ -417,8 +446,8 @@ int main(int argc, char** argv) {
                 r.ratio.c_str(), r.minimumRatio.c_str(), r.goal.c_str(), r.verdict.c_str(), r.cmd.c_str(),
                 r.cmdRatio.c_str());
   }
-  std::printf("\nRounds: %d for each sweep, %d for Setcopy, %d for Quitter; in each round every program of the\n"
-              "group runs once, and the order turns by one from round to round.\n",
+  std::printf("\nRounds: %d for each sweep, %d for Setcopy, %d for the empty directory and for Quitter; in each\n"
+              "round every program of the group runs once, and the order turns by one from round to round.\n",
               rounds, rounds * 2, rounds * 3);
   std::printf("\nPer-round times, ms, in the order of the rounds:\n\n| Benchmark | Program | Times |\n|---|---|---|\n");
   for (const std::string& line : rawLines) std::printf("%s\n", line.c_str());
