@@ -13,6 +13,8 @@
 namespace e2e {
 
 constexpr int kQuitReceived = 81;  // exit code of the stand-in main application after WM_QUIT
+// How long to wait for something that should happen at once, however loaded the machine is.
+constexpr DWORD kPatience = 30000;
 
 // A program of the build under test (dist directory), and a fixture beside the test binary.
 std::string DistProgram(const std::string& name);
@@ -43,7 +45,7 @@ bool WaitUntil(const std::function<bool()>& condition, DWORD ms);
 // A top-level window of class `className` that belongs to process `pid`, or null.
 HWND FindTopLevelWindow(DWORD pid, const char* className);
 // The stand-in main application's window of process `pid`, waiting up to `ms` for it.
-HWND WaitForMainWindow(DWORD pid, DWORD ms = 10000);
+HWND WaitForMainWindow(DWORD pid, DWORD ms = kPatience);
 // Starts a stand-in main application and waits for its window.
 Child StartMainApplication();
 

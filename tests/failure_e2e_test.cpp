@@ -25,7 +25,7 @@ Box ReadAndDismissBox(DWORD pid) {
     window = e2e::FindTopLevelWindow(pid, "#32770");
     return window != nullptr && IsWindowVisible(window) && GetWindowTextLengthA(GetDlgItem(window, 0xFFFF)) > 0;
   };
-  if (!e2e::WaitUntil(shown, 15000)) {
+  if (!e2e::WaitUntil(shown, e2e::kPatience)) {
     ADD_FAILURE() << "no message box appeared";
     return box;
   }
@@ -59,7 +59,7 @@ TEST_P(UnexpectedFailure, ShowsItsBoxAndEndsWithItsExitCode) {
   e2e::Child child = e2e::Start(program, "failing_program.exe " + std::string(c.style) + " " + c.mode + " \"" +
                                              scratch / "rva.txt" + "\"");
   const Box box = ReadAndDismissBox(child.pid);
-  EXPECT_EQ(e2e::WaitExit(child, 15000), c.exitCode);
+  EXPECT_EQ(e2e::WaitExit(child, e2e::kPatience), c.exitCode);
 
   EXPECT_EQ(box.title, c.title);
   EXPECT_TRUE(box.hasIcon);

@@ -15,23 +15,23 @@ const std::string& Quitter() {
 }
 
 TEST(Quitter, WithoutMainApplicationEndsAtOnceWithZero) {
-  EXPECT_EQ(e2e::Run(Quitter(), "\"" + Quitter() + "\"", 10000), 0u);
+  EXPECT_EQ(e2e::Run(Quitter(), "\"" + Quitter() + "\"", e2e::kPatience), 0u);
 }
 
 TEST(Quitter, RunningMainApplicationReceivesQuitAndEnds) {
   Child app = e2e::StartMainApplication();
-  EXPECT_EQ(e2e::Run(Quitter(), "Quitter.exe", 10000), 0u);
-  EXPECT_EQ(e2e::WaitExit(app, 10000), static_cast<DWORD>(e2e::kQuitReceived));
+  EXPECT_EQ(e2e::Run(Quitter(), "Quitter.exe", e2e::kPatience), 0u);
+  EXPECT_EQ(e2e::WaitExit(app, e2e::kPatience), static_cast<DWORD>(e2e::kQuitReceived));
   e2e::Kill(app);
 }
 
 TEST(Quitter, OfTwoMainWindowsExactlyOneReceivesQuit) {
   Child first = e2e::StartMainApplication();
   Child second = e2e::StartMainApplication();
-  EXPECT_EQ(e2e::Run(Quitter(), "Quitter.exe", 10000), 0u);
+  EXPECT_EQ(e2e::Run(Quitter(), "Quitter.exe", e2e::kPatience), 0u);
 
   HANDLE both[] = {first.process.get(), second.process.get()};
-  ASSERT_EQ(WaitForMultipleObjects(2, both, FALSE, 10000) - WAIT_OBJECT_0 < 2, true)
+  ASSERT_EQ(WaitForMultipleObjects(2, both, FALSE, e2e::kPatience) - WAIT_OBJECT_0 < 2, true)
       << "neither stand-in received WM_QUIT";
   Sleep(1000);  // give a second, wrongly posted message time to land
   const DWORD firstCode = e2e::WaitExit(first, 0);
@@ -42,8 +42,8 @@ TEST(Quitter, OfTwoMainWindowsExactlyOneReceivesQuit) {
   EXPECT_EQ(firstEnded ? firstCode : secondCode, static_cast<DWORD>(e2e::kQuitReceived));
 
   // The one left alone is still a working main application: a second request reaches it.
-  EXPECT_EQ(e2e::Run(Quitter(), "Quitter.exe", 10000), 0u);
-  EXPECT_EQ(e2e::WaitExit(firstEnded ? second : first, 10000),
+  EXPECT_EQ(e2e::Run(Quitter(), "Quitter.exe", e2e::kPatience), 0u);
+  EXPECT_EQ(e2e::WaitExit(firstEnded ? second : first, e2e::kPatience),
             static_cast<DWORD>(e2e::kQuitReceived));
   e2e::Kill(first);
   e2e::Kill(second);
@@ -58,8 +58,8 @@ class QuitterCommandLine : public ::testing::TestWithParam<CommandLineCase> {};
 
 TEST_P(QuitterCommandLine, MakesNoDifference) {
   Child app = e2e::StartMainApplication();
-  EXPECT_EQ(e2e::Run(Quitter(), GetParam().line, 10000), 0u);
-  EXPECT_EQ(e2e::WaitExit(app, 10000), static_cast<DWORD>(e2e::kQuitReceived));
+  EXPECT_EQ(e2e::Run(Quitter(), GetParam().line, e2e::kPatience), 0u);
+  EXPECT_EQ(e2e::WaitExit(app, e2e::kPatience), static_cast<DWORD>(e2e::kQuitReceived));
   e2e::Kill(app);
 }
 

@@ -258,7 +258,7 @@ TEST_F(Uninstaller, RemovalThroughAddRemoveProgramsCleansUpOnlyOnceTheEntryIsGon
   // Wine's Add/Remove Programs runs the chained value as it stands and waits for it.
   Child removal = e2e::Start(WindowsDirectory() + "system32\\uninstaller.exe", "uninstaller.exe --remove numidesklite");
   ASSERT_TRUE(e2e::WaitUntil([&] { return e2e::FileExists(Record()); }, 30000)) << "the chained uninstaller never ran";
-  EXPECT_EQ(e2e::WaitExit(app, 10000), static_cast<DWORD>(e2e::kQuitReceived)) << "the close request did not land";
+  EXPECT_EQ(e2e::WaitExit(app, e2e::kPatience), static_cast<DWORD>(e2e::kQuitReceived)) << "the close request did not land";
   EXPECT_EQ(ArgumentsOf(e2e::ReadText(Record())), ArgumentsOf(installerCommand));
 
   // While the chained uninstaller runs, nothing is deleted.
@@ -288,7 +288,7 @@ TEST_F(Uninstaller, HandOverRunsTheUninstallFromTheRelocatedCopy) {
   e2e::SetUninstallString(kLite, InstallerCommand("remove", "\"" + install_ + "app.exe\""));
   const std::string uninstaller = PlaceUninstaller("HandOverUninstaller.exe");
 
-  EXPECT_EQ(RunUninstaller(uninstaller, "", 10000), 0u);
+  EXPECT_EQ(RunUninstaller(uninstaller, "", e2e::kPatience), 0u);
 
   // The first process has started the relocated copy and ended; wait for the copy to finish.
   EXPECT_TRUE(e2e::WaitUntil([] { return !e2e::ProcessRunning("HandOverUninstaller.exe"); }, 60000));
@@ -347,7 +347,7 @@ TEST_F(Uninstaller, WithoutAChainedCommandOnlyTheCloseRequestIsMade) {
     if (std::string(value) != "none") e2e::SetUninstallString(kLite, value);
     Child app = e2e::StartMainApplication();
     EXPECT_EQ(RunUninstaller(PlaceUninstaller(), "start"), 0u);
-    EXPECT_EQ(e2e::WaitExit(app, 10000), static_cast<DWORD>(e2e::kQuitReceived));
+    EXPECT_EQ(e2e::WaitExit(app, e2e::kPatience), static_cast<DWORD>(e2e::kQuitReceived));
     e2e::Kill(app);
     EXPECT_TRUE(InstalledFilesUntouched());
     EXPECT_TRUE(SettingsUntouched());
@@ -373,7 +373,7 @@ TEST_F(Uninstaller, AFileReleasedDuringTheSweepIsDeleted) {
   e2e::SetUninstallString(kLite, InstallerCommand("remove", install_ + "app.exe"));
   Child locker = e2e::Start(e2e::Fixture("file_locker.exe"),
                             "file_locker.exe \"" + install_ + "app.exe\" 3000 \"" + scratch_ / "locked" + "\"");
-  ASSERT_TRUE(e2e::WaitUntil([&] { return e2e::FileExists(scratch_ / "locked"); }, 10000));
+  ASSERT_TRUE(e2e::WaitUntil([&] { return e2e::FileExists(scratch_ / "locked"); }, e2e::kPatience));
 
   const ULONGLONG start = GetTickCount64();
   EXPECT_EQ(RunUninstaller(PlaceUninstaller(), "x"), 0u);
@@ -391,7 +391,7 @@ TEST_F(Uninstaller, AFileLockedPastTheDeadlineStaysAndTheRunEndsAboutFifteenSeco
   e2e::SetUninstallString(kLite, InstallerCommand("remove", install_ + "app.exe"));
   Child locker = e2e::Start(e2e::Fixture("file_locker.exe"),
                             "file_locker.exe \"" + install_ + "app.exe\" 60000 \"" + scratch_ / "locked" + "\"");
-  ASSERT_TRUE(e2e::WaitUntil([&] { return e2e::FileExists(scratch_ / "locked"); }, 10000));
+  ASSERT_TRUE(e2e::WaitUntil([&] { return e2e::FileExists(scratch_ / "locked"); }, e2e::kPatience));
 
   const ULONGLONG start = GetTickCount64();
   EXPECT_EQ(RunUninstaller(PlaceUninstaller(), "x"), 0u);
