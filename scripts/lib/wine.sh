@@ -5,6 +5,8 @@
 
 WINE64=/usr/lib/wine/wine64
 export WINEDEBUG=-all
+# Where Wine's 32-bit half runs through qemu-user, it needs the settings of lib/i386.sh.
+. "$(dirname "${BASH_SOURCE[0]}")/i386.sh"
 
 wine64() { "$WINE64" "$@"; }
 
