@@ -35,6 +35,24 @@ TEST(ReadWhole, ReadsAPathLongerThanTheFirstBufferWhole) {
   }
 }
 
+// Behaves like GetFullPathNameA and the directory functions: when the text does not fit, writes
+// nothing and returns the size it needs, NUL included.
+struct NeedsSize {
+  std::string text;
+  std::size_t operator()(char* buffer, std::size_t size) const {
+    if (text.size() + 1 > size) return text.size() + 1;
+    std::memcpy(buffer, text.c_str(), text.size() + 1);
+    return text.size();
+  }
+};
+
+TEST(ReadWhole, AlsoReadsThroughCallsThatReportTheSizeTheyNeed) {
+  for (std::size_t length : {10u, 259u, 260u, 261u, 600u, 5000u}) {
+    const NeedsSize fill{std::string(length, 'p')};
+    EXPECT_EQ(platform::ReadWhole(fill), fill.text) << length;
+  }
+}
+
 TEST(ReadWhole, GivesNothingRatherThanACutText) {
   ModuleFileName tooLong{std::string(70000, 'x')};
   EXPECT_EQ(platform::ReadWhole(std::ref(tooLong)), "");

@@ -9,6 +9,7 @@
 #include "close_request.h"
 #include "paths.h"
 #include "platform.h"
+#include "read_whole.h"
 #include "sweep_guard.h"
 #include "uninstall_entry_win32.h"
 #include "unique_handle.h"
@@ -23,21 +24,13 @@ bool IsPlainFile(const std::string& path) {
   return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-// Calls `fill(buffer, size)` that returns the length it needs or wrote, the way the path
-// functions of Windows do, growing the buffer until the text fits. Empty on failure.
+// Windows' path functions return the length they wrote, or the size they need when the buffer is
+// too small; ReadWhole grows the buffer until the text fits either way.
 template <typename Fill>
 std::string ReadPath(Fill fill) {
-  std::string buffer(MAX_PATH + 1, '\0');
-  for (int attempt = 0; attempt < 4; ++attempt) {
-    const DWORD length = fill(&buffer[0], static_cast<DWORD>(buffer.size()));
-    if (length == 0) return std::string();
-    if (length < buffer.size()) {
-      buffer.resize(length);
-      return buffer;
-    }
-    buffer.assign(length + 1, '\0');
-  }
-  return std::string();
+  return platform::ReadWhole([&](char* buffer, std::size_t size) -> std::size_t {
+    return fill(buffer, static_cast<DWORD>(size));
+  });
 }
 
 std::string FullPathOf(const std::string& path) {
