@@ -4,6 +4,7 @@
 
 #include <shlobj.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -298,7 +299,30 @@ TEST_F(Uninstaller, HandOverRunsTheUninstallFromTheRelocatedCopy) {
   EXPECT_TRUE(e2e::FileExists(uninstaller)) << "the program outside the installation directory stays";
   EXPECT_EQ(ArgumentsOf(e2e::ReadText(Record())),
             ArgumentsOf(InstallerCommand("remove", "\"" + install_ + "app.exe\"")));
+  // The copy was started in the Windows directory, and the chained uninstaller inherited it.
+  EXPECT_EQ(e2e::ReadText(Record() + ".cwd") + "\\", WindowsDirectory());
 }
+
+class UninstallerEntryGone : public Uninstaller, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(UninstallerEntryGone, CleansUpWhenNoChainedCommandIsLeft) {
+  InstallFiles();
+  InstallSettings();
+  e2e::SetUninstallString(kLite, InstallerCommand(GetParam(), install_ + "app.exe"));
+
+  EXPECT_EQ(RunUninstaller(PlaceUninstaller(), "x"), 0u);
+
+  EXPECT_FALSE(e2e::DirectoryExists(install_));
+  ExpectSettingsDeleted();
+}
+
+// The key removed, the value removed, or only the marker left behind.
+INSTANTIATE_TEST_SUITE_P(Table, UninstallerEntryGone, ::testing::Values("remove", "clear-value", "marker-only"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                           std::string name = info.param;
+                           name.erase(std::remove(name.begin(), name.end(), '-'), name.end());
+                           return name;
+                         });
 
 struct StopCase {
   const char* name;
@@ -385,25 +409,31 @@ TEST_F(Uninstaller, AFileReleasedDuringTheSweepIsDeleted) {
   e2e::Kill(locker);
 }
 
-TEST_F(Uninstaller, AFileLockedPastTheDeadlineStaysAndTheRunEndsAboutFifteenSecondsLater) {
+TEST_F(Uninstaller, FilesLockedPastTheDeadlineStayAndTheRunEndsAboutFifteenSecondsLater) {
   InstallFiles();
   InstallSettings();
   e2e::SetUninstallString(kLite, InstallerCommand("remove", install_ + "app.exe"));
-  Child locker = e2e::Start(e2e::Fixture("file_locker.exe"),
-                            "file_locker.exe \"" + install_ + "app.exe\" 60000 \"" + scratch_ / "locked" + "\"");
-  ASSERT_TRUE(e2e::WaitUntil([&] { return e2e::FileExists(scratch_ / "locked"); }, e2e::kPatience));
+  // Two locked files: one deadline for the whole sweep, not one per file.
+  std::vector<Child> lockers;
+  for (const char* name : {"app.exe", "system.dat"}) {
+    const std::string marker = scratch_ / (std::string(name) + ".locked");
+    lockers.push_back(e2e::Start(e2e::Fixture("file_locker.exe"),
+                                 "file_locker.exe \"" + install_ + name + "\" 60000 \"" + marker + "\""));
+    ASSERT_TRUE(e2e::WaitUntil([&] { return e2e::FileExists(marker); }, e2e::kPatience));
+  }
 
   const ULONGLONG start = GetTickCount64();
   EXPECT_EQ(RunUninstaller(PlaceUninstaller(), "x"), 0u);
   const ULONGLONG elapsed = GetTickCount64() - start;
 
   EXPECT_TRUE(e2e::FileExists(install_ + "app.exe"));
-  for (const char* name : {"hidden.dat", "system.dat", "readonly.dat"}) EXPECT_FALSE(e2e::FileExists(install_ + name));
+  EXPECT_TRUE(e2e::FileExists(install_ + "system.dat"));
+  for (const char* name : {"hidden.dat", "readonly.dat"}) EXPECT_FALSE(e2e::FileExists(install_ + name));
   EXPECT_TRUE(e2e::DirectoryExists(install_));
   EXPECT_GE(elapsed, 15000u);
   EXPECT_LT(elapsed, 25000u);
   ExpectSettingsDeleted();
-  e2e::Kill(locker);
+  for (Child& locker : lockers) e2e::Kill(locker);
 }
 
 // ---- The sweep never wipes a shared folder ----
@@ -413,6 +443,7 @@ struct GuardCase {
   std::string directory;  // the installation directory as the entry names it (" -f" + directory + "app.exe")
   std::string canaryDirectory;  // where a plain file is put that must survive ("" = the scratch directory + directory)
   bool swept;
+  int csidl = 0;  // when set, directory and canary directory are this shell folder
 };
 
 class UninstallerSweepGuard : public Uninstaller, public ::testing::WithParamInterface<GuardCase> {};
@@ -420,12 +451,12 @@ class UninstallerSweepGuard : public Uninstaller, public ::testing::WithParamInt
 TEST_P(UninstallerSweepGuard, SkipsRootsSharedFoldersAndRelativePaths) {
   const GuardCase& c = GetParam();
   std::string canaryDirectory = c.canaryDirectory.empty() ? scratch_ / c.directory : c.canaryDirectory;
-  if (canaryDirectory == "PROFILE") {
-    char profile[MAX_PATH] = {};
-    ASSERT_EQ(SHGetFolderPathA(nullptr, CSIDL_PROFILE, nullptr, 0, profile), S_OK);
-    canaryDirectory = std::string(profile) + "\\";
+  if (c.csidl != 0) {
+    char folder[MAX_PATH] = {};
+    ASSERT_EQ(SHGetFolderPathA(nullptr, c.csidl | CSIDL_FLAG_CREATE, nullptr, 0, folder), S_OK);
+    canaryDirectory = std::string(folder) + "\\";
   }
-  const std::string directory = c.directory == "PROFILE" ? canaryDirectory : c.directory;
+  const std::string directory = c.csidl != 0 ? canaryDirectory : c.directory;
   CreateDirectoryA(canaryDirectory.c_str(), nullptr);
   const std::string canary = canaryDirectory + "suite-canary-" + c.name + ".txt";
   e2e::WriteText(canary, "must survive unless swept");
@@ -452,7 +483,15 @@ const GuardCase kGuardCases[] = {
     {"CommonFiles", "C:\\Program Files\\Common Files\\", "C:\\Program Files\\Common Files\\", false},
     {"ProgramData", "C:\\ProgramData\\", "C:\\ProgramData\\", false},
     {"UsersFolder", "C:\\users\\", "C:\\users\\", false},
-    {"UserProfile", "PROFILE", "PROFILE", false},
+    {"UserProfile", "", "", false, CSIDL_PROFILE},
+    {"Desktop", "", "", false, CSIDL_DESKTOPDIRECTORY},
+    {"Documents", "", "", false, CSIDL_PERSONAL},
+    {"AppData", "", "", false, CSIDL_APPDATA},
+    {"LocalAppData", "", "", false, CSIDL_LOCAL_APPDATA},
+    {"PublicDesktop", "", "", false, CSIDL_COMMON_DESKTOPDIRECTORY},
+    {"PublicDocuments", "", "", false, CSIDL_COMMON_DOCUMENTS},
+    {"SystemX86", "", "", false, CSIDL_SYSTEMX86},
+    {"CommonFilesX86", "", "", false, CSIDL_PROGRAM_FILES_COMMONX86},
     {"RelativePath", "reldir\\", "", false},
 };
 

@@ -55,11 +55,24 @@ bool SamePath(const std::string& a, const std::string& b, paths::LeadByteTest is
          FoldCase(WithoutTrailingBackslashes(b, isLead), isLead);
 }
 
+std::string DrivePathOfAdminShare(const std::string& path) {
+  const std::size_t share = ShareRootLength(path);
+  if (share == 0) return path;
+  const std::size_t serverEnd = path.find('\\', 2);
+  const std::string shareName = path.substr(serverEnd + 1, share - serverEnd - 1);
+  if (shareName.size() != 2 || !IsLetter(shareName[0]) || shareName[1] != '$') return path;
+  const std::string rest = path.substr(share);  // "" or "\..."
+  return std::string(1, shareName[0]) + ":" + (rest.empty() ? "\\" : rest);
+}
+
 bool MaySweep(const std::string& directory, const std::vector<std::string>& sharedFolders,
               paths::LeadByteTest isLead) {
   if (!IsFullPath(directory) || IsRootPath(directory, isLead)) return false;
+  // A folder reached through an administrative share is the folder on that drive.
+  const std::string local = DrivePathOfAdminShare(directory);
+  if (IsRootPath(local, isLead)) return false;
   for (const std::string& shared : sharedFolders) {
-    if (!shared.empty() && SamePath(directory, shared, isLead)) return false;
+    if (!shared.empty() && (SamePath(directory, shared, isLead) || SamePath(local, shared, isLead))) return false;
   }
   return true;
 }

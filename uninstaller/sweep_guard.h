@@ -18,6 +18,10 @@ bool IsRootPath(const std::string& path, paths::LeadByteTest isLead);
 // exactly), trailing backslashes ignored.
 bool SamePath(const std::string& a, const std::string& b, paths::LeadByteTest isLead);
 
+// For an administrative share "\\server\X$\rest", the drive path "X:\rest" it stands for, so that
+// a shared folder is recognised under that name too; any other path unchanged.
+std::string DrivePathOfAdminShare(const std::string& path);
+
 // `directory` is the installation directory as a normalized full path; `sharedFolders` the
 // machine's well-known folders, normalized the same way.
 bool MaySweep(const std::string& directory, const std::vector<std::string>& sharedFolders,

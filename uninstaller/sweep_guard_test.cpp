@@ -41,10 +41,22 @@ const SweepCase kSweepCases[] = {
     {"ProgramFilesOtherCase", "c:\\program files", false},
     {"SharedFolderWithBackslashes", "C:\\users\\public\\documents\\\\", false},
     {"InsideWindowsDirectory", "C:\\windows\\numiDesk\\", true},
+    {"WindowsThroughAdminShare", "\\\\localhost\\C$\\Windows\\", false},
+    {"RootThroughAdminShare", "\\\\127.0.0.1\\c$\\", false},
+    {"ProductThroughAdminShare", "\\\\srv\\C$\\Apps\\numiDesk\\", true},
+    {"OrdinaryShareNamedLikeAFolder", "\\\\srv\\windows\\x\\", true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, SweepGuard, ::testing::ValuesIn(kSweepCases),
                          [](const ::testing::TestParamInfo<SweepCase>& info) { return info.param.name; });
+
+TEST(DrivePathOfAdminShare, MapsOnlyDriveLetterShares) {
+  EXPECT_EQ(DrivePathOfAdminShare("\\\\srv\\D$\\Apps"), "D:\\Apps");
+  EXPECT_EQ(DrivePathOfAdminShare("\\\\srv\\d$"), "d:\\");
+  EXPECT_EQ(DrivePathOfAdminShare("\\\\srv\\share\\Apps"), "\\\\srv\\share\\Apps");
+  EXPECT_EQ(DrivePathOfAdminShare("\\\\srv\\AB$\\Apps"), "\\\\srv\\AB$\\Apps");
+  EXPECT_EQ(DrivePathOfAdminShare("C:\\Apps"), "C:\\Apps");
+}
 
 TEST(SamePath, FoldsAsciiButNotTrailBytes) {
   // In code page 932, 0x83 0x61 and 0x83 0x41 are different characters.

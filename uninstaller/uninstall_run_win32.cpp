@@ -49,6 +49,14 @@ std::string NormalizedPath(const std::string& path) {
   return longPath.empty() ? full : longPath;
 }
 
+// The normalized path upper-cased by the code page's own rules, so that folders compare without
+// regard to case beyond the ASCII letters too.
+std::string ComparablePath(const std::string& path) {
+  std::string comparable = NormalizedPath(path);
+  if (!comparable.empty()) (void)CharUpperBuffA(&comparable[0], static_cast<DWORD>(comparable.size()));
+  return comparable;
+}
+
 std::string FolderOf(int csidl) {
   char buffer[MAX_PATH] = {};
   if (SHGetFolderPathA(nullptr, csidl, nullptr, SHGFP_TYPE_CURRENT, buffer) != S_OK) return std::string();
@@ -94,8 +102,10 @@ std::vector<std::string> SharedFolders() {
   for (REGSAM view : {KEY_WOW64_32KEY, KEY_WOW64_64KEY}) {
     for (const char* value : values) folders.push_back(RegistryFolder(view, value));
   }
+  // A 32-bit program reaches the 64-bit system directory under this alias.
+  if (!folders.front().empty()) folders.push_back(folders.front() + "\\Sysnative");
   for (std::string& folder : folders) {
-    if (!folder.empty()) folder = NormalizedPath(folder);
+    if (!folder.empty()) folder = ComparablePath(folder);
   }
   return folders;
 }
@@ -104,7 +114,7 @@ std::vector<std::string> SharedFolders() {
 // and not one of the machine's shared folders.
 bool MaySweepInstallationDirectory(const std::string& installationDirectory) {
   if (!IsFullPath(installationDirectory)) return false;
-  return MaySweep(NormalizedPath(installationDirectory), SharedFolders(), platform::SystemLeadByte);
+  return MaySweep(ComparablePath(installationDirectory), SharedFolders(), platform::SystemLeadByte);
 }
 
 void DeleteKeyTree(HKEY root, const std::string& keyPath) {
