@@ -7,21 +7,17 @@
 
 #include "e2e_support.h"
 #include "registry_support.h"
+#include "uninstall_scenario.h"
 
 namespace {
 
 constexpr DWORD kProcessTimeout = 600000;  // a 32-bit process start alone takes 50-75 s here
 
-const std::string kLite = "NumiDeskLite";
-const char kMarker[] = "<NDL_CUSTOM_UNINSTALLER>";
+using e2e::kLite;
+using e2e::kMarker;
+using e2e::WindowsDirectory;
 
 std::string Dist32(const std::string& name) { return e2e::Dist32Program(name); }
-
-std::string WindowsDirectory() {
-  char buffer[MAX_PATH] = {};
-  GetWindowsDirectoryA(buffer, sizeof(buffer));
-  return std::string(buffer) + "\\";
-}
 
 // -R chains the relocated copy in the 32-bit view; removal through Add/Remove Programs then runs
 // that 32-bit copy, which runs a 64-bit stand-in uninstaller and cleans up in the 32-bit view.
@@ -38,7 +34,7 @@ TEST(Smoke32, ChainingAndRemovalThroughAddRemovePrograms) {
   const std::string command = "\"" + e2e::Fixture("fake_uninstaller.exe") + "\" remove \"" + kLite + "\" \"" +
                               record + "\" -f" + install + "app.exe";
   e2e::SetUninstallString(kLite, command);
-  e2e::SetString(HKEY_LOCAL_MACHINE, e2e::kUninstallRoot + kLite, "DisplayName", "numiDesk Lite");
+  e2e::SetString(HKEY_LOCAL_MACHINE, std::string(e2e::kUninstallRoot) + kLite, "DisplayName", "numiDesk Lite");
   const std::string uninstaller = scratch / "Uninstaller.exe";
   ASSERT_TRUE(CopyFileA(Dist32("Uninstaller.exe").c_str(), uninstaller.c_str(), FALSE));
 
@@ -53,7 +49,7 @@ TEST(Smoke32, ChainingAndRemovalThroughAddRemovePrograms) {
             0u);
 
   EXPECT_TRUE(e2e::FileExists(record)) << "the chained uninstaller did not run";
-  EXPECT_FALSE(e2e::KeyExists(HKEY_LOCAL_MACHINE, e2e::kUninstallRoot + kLite));
+  EXPECT_FALSE(e2e::KeyExists(HKEY_LOCAL_MACHINE, std::string(e2e::kUninstallRoot) + kLite));
   EXPECT_FALSE(e2e::FileExists(install + "app.exe"));
   EXPECT_FALSE(e2e::FileExists(install + "readonly.dat"));
   EXPECT_FALSE(e2e::DirectoryExists(install));

@@ -11,13 +11,15 @@
 #include "args.h"
 #include "e2e_support.h"
 #include "registry_support.h"
+#include "uninstall_scenario.h"
 
 namespace {
 
 using e2e::Child;
+using e2e::kLite;
+using e2e::kMarker;
+using e2e::WindowsDirectory;
 
-const std::string kLite = "NumiDeskLite";
-const char kMarker[] = "<NDL_CUSTOM_UNINSTALLER>";
 const char kCompany[] = "SOFTWARE\\Tessavon";
 const char kSuite[] = "SOFTWARE\\Tessavon\\numiDesk";
 const char kSuiteLite[] = "SOFTWARE\\Tessavon\\numiDeskLite";
@@ -25,21 +27,8 @@ const char kNeighbour[] = "SOFTWARE\\TessavonNeighbour";  // must never be touch
 const std::string kProducts[] = {kLite, "Swift-Sum-Wizard", "Rate Refresh for Writers",
                                  "RateComputeRefresh for Writers"};
 
-std::string CurrentTestName() {
-  std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-  for (char& c : name) {
-    if (c == '/') c = '_';
-  }
-  return name;
-}
-
-std::string WindowsDirectory() {
-  char buffer[MAX_PATH] = {};
-  GetWindowsDirectoryA(buffer, sizeof(buffer));
-  return std::string(buffer) + "\\";
-}
-
-void ResetRegistry() {
+// Every product's entry and both companies' keys, beyond what the shared scenario resets.
+void ResetAllKeys() {
   for (const std::string& product : kProducts) e2e::DeleteKeyTree(HKEY_LOCAL_MACHINE, e2e::kUninstallRoot + product);
   for (HKEY root : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER}) {
     e2e::DeleteKeyTree(root, kCompany);
@@ -50,36 +39,29 @@ void ResetRegistry() {
 // Arguments as a program would split them: what a started process receives of a command line.
 std::vector<std::string> ArgumentsOf(const std::string& commandLine) { return args::SplitArguments(commandLine); }
 
-class Uninstaller : public ::testing::Test {
+class Uninstaller : public e2e::UninstallScenario {
  protected:
-  Uninstaller() : scratch_(CurrentTestName()), install_(scratch_ / "Product\\") {}
+  Uninstaller() : install_(scratch_ / "Product\\") {}
 
   void SetUp() override {
-    ResetRegistry();
+    UninstallScenario::SetUp();
+    ResetAllKeys();
     ASSERT_TRUE(CreateDirectoryA(install_.c_str(), nullptr));
   }
 
   void TearDown() override {
-    ResetRegistry();
-    for (const std::string& name : placed_) DeleteFileA((WindowsDirectory() + name).c_str());
+    ResetAllKeys();
+    UninstallScenario::TearDown();
   }
 
-  // A copy of the Uninstaller under `fileName` in the scratch directory; its relocated copy in the
-  // Windows directory is removed after the test.
   std::string PlaceUninstaller(const std::string& fileName = "Uninstaller.exe") {
-    const std::string path = scratch_ / fileName;
-    EXPECT_TRUE(CopyFileA(e2e::DistProgram("Uninstaller.exe").c_str(), path.c_str(), FALSE));
-    placed_.push_back(fileName);
-    return path;
+    return UninstallScenario::PlaceUninstaller(fileName);
   }
 
-  std::string Record() const { return scratch_ / "record.txt"; }
-
-  // The installer's own uninstall command: the stand-in chained uninstaller with `action`.
-  std::string InstallerCommand(const std::string& action, const std::string& dashF,
-                               const std::string& productKey = kLite) const {
-    return "\"" + e2e::Fixture("fake_uninstaller.exe") + "\" " + action + " \"" + productKey + "\" \"" +
-           Record() + "\" -f" + dashF;
+  // The installer's own uninstall command: the stand-in chained uninstaller with `action`, naming
+  // `dashF` after " -f".
+  std::string InstallerCommand(const std::string& action, const std::string& dashF) const {
+    return UninstallScenario::InstallerCommand(action, " -f" + dashF);
   }
 
   // Files of an installed product, and its settings keys.
@@ -126,9 +108,7 @@ class Uninstaller : public ::testing::Test {
     return e2e::Run(path, "\"" + path + "\" " + arguments, ms);
   }
 
-  e2e::ScratchDir scratch_;
   std::string install_;
-  std::vector<std::string> placed_;
 };
 
 // ---- Chaining with -R ----
@@ -170,7 +150,7 @@ class UninstallerChaining : public Uninstaller, public ::testing::WithParamInter
 
 TEST_P(UninstallerChaining, RewritesOnlyAReadableStringEntry) {
   const ChainCase& c = GetParam();
-  const std::string entry = e2e::kUninstallRoot + kLite;
+  const std::string entry = std::string(e2e::kUninstallRoot) + kLite;
   if (c.entry != Entry::NoKey) e2e::CreateKey(HKEY_LOCAL_MACHINE, entry);
   if (c.entry == Entry::Value) e2e::SetValue(HKEY_LOCAL_MACHINE, entry, "UninstallString", c.type, c.bytes);
   const std::string uninstaller = PlaceUninstaller();
@@ -252,7 +232,7 @@ TEST_F(Uninstaller, RemovalThroughAddRemoveProgramsCleansUpOnlyOnceTheEntryIsGon
   InstallSettings();
   const std::string installerCommand = InstallerCommand("gate-remove", install_ + "app.exe");
   e2e::SetUninstallString(kLite, installerCommand);
-  e2e::SetString(HKEY_LOCAL_MACHINE, e2e::kUninstallRoot + kLite, "DisplayName", "numiDesk Lite");
+  e2e::SetString(HKEY_LOCAL_MACHINE, std::string(e2e::kUninstallRoot) + kLite, "DisplayName", "numiDesk Lite");
   ASSERT_EQ(RunUninstaller(PlaceUninstaller(), "-R"), 0u);
   Child app = e2e::StartMainApplication();
 
@@ -270,7 +250,7 @@ TEST_F(Uninstaller, RemovalThroughAddRemoveProgramsCleansUpOnlyOnceTheEntryIsGon
   e2e::WriteText(Record() + ".gate", "");
   EXPECT_EQ(e2e::WaitExit(removal, 60000), 0u);
 
-  EXPECT_FALSE(e2e::KeyExists(HKEY_LOCAL_MACHINE, e2e::kUninstallRoot + kLite));
+  EXPECT_FALSE(e2e::KeyExists(HKEY_LOCAL_MACHINE, std::string(e2e::kUninstallRoot) + kLite));
   for (const char* name : {"app.exe", "hidden.dat", "system.dat", "readonly.dat"}) {
     EXPECT_FALSE(e2e::FileExists(install_ + name)) << name;
   }
