@@ -3,7 +3,9 @@
 #   wine_down    stops them and removes the prefix (also run on exit)
 #   wine64 ...   runs a Windows program in the prefix
 
+# Called by the paths the wine64 package gives them: only the wine package puts these names on PATH.
 WINE64=/usr/lib/wine/wine64
+WINESERVER=/usr/lib/wine/wineserver
 export WINEDEBUG=-all
 # Where Wine's 32-bit half runs through qemu-user, it needs the settings of lib/i386.sh.
 . "$(dirname "${BASH_SOURCE[0]}")/i386.sh"
@@ -22,7 +24,7 @@ wine_up() {
   export DISPLAY=":$display"
   trap wine_down EXIT
   for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X${display}" ] && break; sleep 0.1; done
-  wineserver -p
+  "$WINESERVER" -p
   "$WINE64" wineboot -i >/dev/null 2>&1
   # Without this, a dismissed message box lingers for two seconds.
   "$WINE64" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
@@ -30,8 +32,8 @@ wine_up() {
 
 wine_down() {
   if [ -n "${WINEPREFIX:-}" ] && [ -d "$WINEPREFIX" ]; then
-    wineserver -k >/dev/null 2>&1 || true
-    wineserver -w >/dev/null 2>&1 || true
+    "$WINESERVER" -k >/dev/null 2>&1 || true
+    "$WINESERVER" -w >/dev/null 2>&1 || true
     rm -rf "$WINEPREFIX"
   fi
   if [ -n "${XVFB_PID:-}" ]; then kill "$XVFB_PID" 2>/dev/null || true; XVFB_PID=; fi
