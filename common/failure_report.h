@@ -4,11 +4,17 @@
 
 namespace failure {
 
-// "Application Error" box with the stop icon; the process ends with exit code 1.
+// "Application Error" box with the stop icon; the process ends with exit code 1. Also catches the
+// C++ exceptions that escape the body.
 int RunWithApplicationErrorReport(int (*body)());
 
 // "Error" box reading "Runtime error NNN at XXXXXXXX"; the process ends with exit code NNN:
-// 216 for an access fault, 203 for exhausted memory, 217 for any other failure.
+// 216 for an access fault, 203 for exhausted memory, 202 for an exhausted stack, 217 for any other
+// failure. The body must not use C++ exceptions: they are not caught here.
 int RunWithRuntimeErrorReport(int (*body)());
+
+// Reports a termination by the C++ run-time (an exception that could not be handled) as an
+// "Application Error" and ends the process with exit code 1.
+[[noreturn]] void ReportTermination();
 
 }  // namespace failure

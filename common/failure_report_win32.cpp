@@ -1,90 +1,60 @@
+// The "Application Error" report of Uninstaller and Setcopy.
 #include "failure_report.h"
 
 #include <windows.h>
 
-#include <cxxabi.h>
-
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <exception>
 #include <new>
 #include <string>
 #include <typeinfo>
 
+#include "failure_support_win32.h"
 #include "failure_text.h"
 #include "paths.h"
 #include "platform.h"
+#include "read_whole.h"
 
 namespace failure {
 
 namespace {
 
-enum class Kind { AccessFault, OutOfMemory, Other };
-
 struct Failure {
-  Kind kind;
   std::string typeName;
   std::string message;
   const void* address;  // where it happened
 };
 
-enum class Style { ApplicationError, RuntimeError };
-Style g_style = Style::ApplicationError;
-
-// Upper-case hexadecimal, `width` digits at least.
-std::string Hex(unsigned long long value, int width) {
-  char digits[24];
-  std::snprintf(digits, sizeof(digits), "%0*llX", width, value);
-  return digits;
-}
-
-// The module that holds `address` and the address relative to its image.
-struct Location {
-  std::string moduleName;
-  std::uint32_t relative;
-};
-
-Location Locate(const void* address) {
-  HMODULE module = nullptr;
-  if (!GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                          static_cast<LPCSTR>(address), &module)) {
-    return Location{"unknown", static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(address))};
-  }
-  char path[MAX_PATH + 1] = {};
-  const DWORD length = GetModuleFileNameA(module, path, MAX_PATH);
-  const std::string name = paths::FileNamePart(std::string(path, length), platform::SystemLeadByte);
-  return Location{name, static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(address) -
-                                                   reinterpret_cast<std::uintptr_t>(module))};
+std::string ModuleFileName(HMODULE module) {
+  if (module == nullptr) return "unknown";
+  const std::string path = platform::ReadWhole([module](char* buffer, std::size_t size) -> std::size_t {
+    return GetModuleFileNameA(module, buffer, static_cast<DWORD>(size));
+  });
+  return paths::FileNamePart(path, platform::SystemLeadByte);
 }
 
 [[noreturn]] void Report(const Failure& failure) {
-  const Location where = Locate(failure.address);
-  if (g_style == Style::ApplicationError) {
-    const std::string text = ApplicationErrorText(failure.typeName, where.moduleName, where.relative, failure.message);
-    MessageBoxA(nullptr, text.c_str(), "Application Error", MB_OK | MB_ICONSTOP | MB_TASKMODAL);
-    ExitProcess(1);
-  }
-  const int number = failure.kind == Kind::AccessFault ? 216 : failure.kind == Kind::OutOfMemory ? 203 : 217;
-  MessageBoxA(nullptr, RuntimeErrorText(number, where.relative).c_str(), "Error", MB_OK | MB_ICONSTOP | MB_TASKMODAL);
-  ExitProcess(static_cast<UINT>(number));
+  const Site site = SiteOf(failure.address);
+  const std::string text =
+      ApplicationErrorText(failure.typeName, ModuleFileName(site.module), site.relative, failure.message);
+  MessageBoxA(nullptr, text.c_str(), "Application Error", MB_OK | MB_ICONSTOP | MB_TASKMODAL);
+  ExitProcess(1);
 }
 
 Failure FromSystemException(const EXCEPTION_RECORD& record) {
-  Failure failure{Kind::Other, "EExternalException", "External exception " + Hex(record.ExceptionCode, 8),
+  Failure failure{"EExternalException", "External exception " + HexText(record.ExceptionCode, 8),
                   record.ExceptionAddress};
   switch (record.ExceptionCode) {
     case EXCEPTION_ACCESS_VIOLATION: {
-      failure.kind = Kind::AccessFault;
       failure.typeName = "EAccessViolation";
       const ULONG_PTR operation = record.NumberParameters >= 2 ? record.ExceptionInformation[0] : 0;
       const char* verb = operation == 1 ? "writing" : operation == 8 ? "executing" : "reading";
       failure.message = std::string("Access violation ") + verb + " address " +
-                        Hex(record.NumberParameters >= 2 ? record.ExceptionInformation[1] : 0, 2 * sizeof(void*));
+                        HexText(record.NumberParameters >= 2 ? record.ExceptionInformation[1] : 0,
+                                2 * sizeof(void*));
       break;
     }
     case STATUS_NO_MEMORY:
-      failure.kind = Kind::OutOfMemory;
       failure.typeName = "EOutOfMemory";
       failure.message = "Out of memory";
       break;
@@ -102,39 +72,43 @@ Failure FromSystemException(const EXCEPTION_RECORD& record) {
   return failure;
 }
 
-LONG WINAPI ReportSystemException(EXCEPTION_POINTERS* pointers) {
-  Report(FromSystemException(*pointers->ExceptionRecord));
-}
+void ReportSystemException(const EXCEPTION_RECORD& record) { Report(FromSystemException(record)); }
 
-std::string Demangled(const char* name) {
-  int status = 0;
-  char* readable = abi::__cxa_demangle(name, nullptr, nullptr, &status);
-  if (status != 0 || readable == nullptr) return name;
-  std::string result = readable;
-  std::free(readable);
-  return result;
-}
+int (*g_body)() = nullptr;
 
-int Run(int (*body)(), Style style) {
-  g_style = style;
-  (void)SetUnhandledExceptionFilter(ReportSystemException);
-  // A C++ exception carries no address of its own: it is reported at the guarded body.
-  const void* where = reinterpret_cast<const void*>(body);
+// The body, with the C++ exceptions that escape it reported. A C++ exception carries no address
+// of its own: it is reported at the body.
+int CatchingBody() {
+  const void* where = reinterpret_cast<const void*>(g_body);
   try {
-    return body();
+    return g_body();
   } catch (const std::bad_alloc&) {
-    Report(Failure{Kind::OutOfMemory, "EOutOfMemory", "Out of memory", where});
+    Report(Failure{"EOutOfMemory", "Out of memory", where});
   } catch (const std::exception& e) {
-    Report(Failure{Kind::Other, Demangled(typeid(e).name()), e.what(), where});
+    Report(Failure{ReadableTypeName(typeid(e).name()), e.what(), where});
   } catch (...) {
-    Report(Failure{Kind::Other, "Exception", "Unknown exception", where});
+    Report(Failure{"Exception", "Unknown exception", where});
   }
 }
 
 }  // namespace
 
-int RunWithApplicationErrorReport(int (*body)()) { return Run(body, Style::ApplicationError); }
+int RunWithApplicationErrorReport(int (*body)()) {
+  g_body = body;
+  return RunGuarded(CatchingBody, ReportSystemException);
+}
 
-int RunWithRuntimeErrorReport(int (*body)()) { return Run(body, Style::RuntimeError); }
+// A termination has no address of its own either: it is reported at the body.
+void ReportTermination() {
+  Report(Failure{"Exception", "Abnormal program termination", reinterpret_cast<const void*>(g_body)});
+}
 
 }  // namespace failure
+
+// The run-time calls this when an exception cannot be handled (one that leaves a noexcept function,
+// or a second one during unwinding). It takes the place of the run-time's own verbose handler, which
+// writes to a console these programs do not have, ends with abort(), and brings the C++ name
+// demangler (about 50 KB) into every program.
+namespace __gnu_cxx {
+void __verbose_terminate_handler() { failure::ReportTermination(); }
+}  // namespace __gnu_cxx

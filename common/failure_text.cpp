@@ -1,30 +1,61 @@
 #include "failure_text.h"
 
-#include <cstdio>
+#include <cctype>
+
+#include "runtime_error_text.h"
 
 namespace failure {
-
-namespace {
-
-std::string Hex8(std::uint32_t value) {
-  char digits[9];
-  std::snprintf(digits, sizeof(digits), "%08lX", static_cast<unsigned long>(value));
-  return digits;
-}
-
-}  // namespace
 
 std::string ApplicationErrorText(const std::string& typeName, const std::string& moduleName,
                                  std::uint32_t relativeAddress, const std::string& message) {
   const bool endsWithDot = !message.empty() && message.back() == '.';
-  return "Exception " + typeName + " in module " + moduleName + " at " + Hex8(relativeAddress) + ".\n" +
+  return "Exception " + typeName + " in module " + moduleName + " at " + HexText(relativeAddress, 8) + ".\n" +
          message + (endsWithDot ? "" : ".");
 }
 
-std::string RuntimeErrorText(int number, std::uint32_t address) {
-  char padded[16];
-  std::snprintf(padded, sizeof(padded), "%3d", number);
-  return std::string("Runtime error ") + padded + " at " + Hex8(address);
+std::string HexText(unsigned long long value, int digits) {
+  while (digits < 16 && (value >> (4 * digits)) != 0) ++digits;
+  std::string text(static_cast<std::size_t>(digits), '0');
+  WriteHex(&text[0], value, digits);
+  return text;
+}
+
+namespace {
+
+// Reads one length-prefixed name ("13runtime_error") at `at`; false when there is none.
+bool ReadSourceName(const std::string& mangled, std::size_t& at, std::string& name) {
+  std::size_t length = 0;
+  const std::size_t start = at;
+  while (at < mangled.size() && std::isdigit(static_cast<unsigned char>(mangled[at])) && length < 4096) {
+    length = length * 10 + static_cast<std::size_t>(mangled[at] - '0');
+    ++at;
+  }
+  if (at == start || length == 0 || length > mangled.size() - at) return false;
+  name = mangled.substr(at, length);
+  at += length;
+  return true;
+}
+
+}  // namespace
+
+std::string ReadableTypeName(const std::string& mangled) {
+  std::size_t at = 0;
+  const bool nested = !mangled.empty() && mangled[0] == 'N';
+  if (nested) ++at;
+  std::string readable;
+  if (mangled.compare(at, 2, "St") == 0) {
+    readable = "std";
+    at += 2;
+  }
+  std::string name;
+  while (ReadSourceName(mangled, at, name)) {
+    readable += readable.empty() ? name : "::" + name;
+    if (!nested) break;
+  }
+  if (nested && at < mangled.size() && mangled[at] == 'E') ++at;
+  // Anything left over (template arguments, local names, ...) is beyond this reading.
+  if (at != mangled.size() || readable.empty() || readable == "std") return mangled;
+  return readable;
 }
 
 }  // namespace failure

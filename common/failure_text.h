@@ -12,8 +12,12 @@ namespace failure {
 std::string ApplicationErrorText(const std::string& typeName, const std::string& moduleName,
                                  std::uint32_t relativeAddress, const std::string& message);
 
-// "Runtime error " + the number right-aligned in three characters + " at " + eight hexadecimal
-// digits.
-std::string RuntimeErrorText(int number, std::uint32_t address);
+// `value` as at least `digits` upper-case hexadecimal digits.
+std::string HexText(unsigned long long value, int digits);
+
+// The C++ name of a type from the name its type information holds ("St13runtime_error" gives
+// "std::runtime_error"). Plain and nested class names are read; any other name comes back as it
+// is, which still tells the type apart.
+std::string ReadableTypeName(const std::string& mangled);
 
 }  // namespace failure

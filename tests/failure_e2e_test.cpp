@@ -91,8 +91,16 @@ const FailureCase kFailureCases[] = {
     {"SystemException", "application", "system", "Application Error",
      "Exception EExternalException in module .*" + kAt + "\\.\\nExternal exception E0001234\\.", 1, false},
     {"RuntimeAccessFault", "runtime", "access", "Error", "Runtime error 216" + kAt, 216},
-    {"RuntimeExhaustedMemory", "runtime", "memory", "Error", "Runtime error 203" + kAt, 203},
-    {"RuntimeOtherFailure", "runtime", "exception", "Error", "Runtime error 217" + kAt, 217},
+    {"RuntimeExhaustedMemory", "runtime", "memory", "Error", "Runtime error 203" + kAt, 203, false},
+    {"RuntimeOtherFailure", "runtime", "system", "Error", "Runtime error 217" + kAt, 217, false},
+    // An exhausted stack is reported from a stack of its own, and never ends as a success. Where
+    // the system cannot even dispatch the exception (Wine), it is reported at the guarded body.
+    {"StackOverflow", "application", "stack", "Application Error",
+     "Exception EStackOverflow in module failing_program\\.exe" + kAt + "\\.\\nStack overflow\\.", 1, false},
+    {"RuntimeStackOverflow", "runtime", "stack", "Error", "Runtime error 202" + kAt, 202, false},
+    // The C++ run-time's own termination ends in the same box, not in abort().
+    {"Termination", "application", "terminate", "Application Error",
+     "Exception Exception in module failing_program\\.exe" + kAt + "\\.\\nAbnormal program termination\\.", 1},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, UnexpectedFailure, ::testing::ValuesIn(kFailureCases),

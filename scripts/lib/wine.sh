@@ -15,15 +15,21 @@ wine64() { "$WINE64" "$@"; }
 wine_up() {
   WINEPREFIX=$(mktemp -d "${TMPDIR:-/tmp}/suite-wine.XXXXXX")
   export WINEPREFIX
-  local display=90
-  while [ -e "/tmp/.X${display}-lock" ] || [ -e "/tmp/.X11-unix/X${display}" ]; do
-    display=$((display + 1))
-  done
-  Xvfb ":$display" -nolisten tcp -screen 0 1024x768x24 >/dev/null 2>&1 &
+  # Xvfb picks a free display itself and writes its number once it accepts connections. A display
+  # chosen by looking for lock files could be taken already where those files are not seen (in a
+  # chroot, whose abstract sockets are the host's).
+  local ready="$WINEPREFIX.display"
+  Xvfb -displayfd 3 -nolisten tcp -screen 0 1024x768x24 3>"$ready" >/dev/null 2>&1 &
   XVFB_PID=$!
-  export DISPLAY=":$display"
   trap wine_down EXIT
-  for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X${display}" ] && break; sleep 0.1; done
+  for _ in $(seq 100); do
+    [ -s "$ready" ] && break
+    kill -0 "$XVFB_PID" 2>/dev/null || break
+    sleep 0.1
+  done
+  [ -s "$ready" ] || { echo "wine.sh: Xvfb did not start" >&2; rm -f "$ready"; return 1; }
+  export DISPLAY=":$(head -n 1 "$ready")"
+  rm -f "$ready"
   "$WINESERVER" -p
   "$WINE64" wineboot -i >/dev/null 2>&1
   # Without this, a dismissed message box lingers for two seconds.
