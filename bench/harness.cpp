@@ -369,20 +369,21 @@ void BenchQuitter(int rounds) {
   std::fprintf(stderr, "%s ", what.c_str());
   std::vector<Contender> c;
   c.push_back(Program("Quitter", kBin + "Quitter.exe", "", nullptr, nullptr));
-  c.push_back(Program("trivial GUI program", kBin + "trivial_gui.exe", "", nullptr, nullptr));
-  // Not a contender of the pair: the same trivial program with user32 loaded, to show its share.
+  // Quitter's like: a program that finds a window has to load user32, whatever else it does.
   c.push_back(Program("trivial GUI program importing user32", kBin + "user32_gui.exe", "", nullptr, nullptr));
+  // Not a contender of the pair: the same trivial program without user32, to show that share.
+  c.push_back(Program("trivial GUI program", kBin + "trivial_gui.exe", "", nullptr, nullptr));
   RunRounds(c, rounds);
   NoteFailures(c);
   KeepRawTimes(what, c);
 
   const double ratio = MedianRatio(c[0], c[1]);
-  rows.push_back(Row{what, Fixed(Median(c[0].times), 1), Fixed(Median(c[1].times), 1), Fixed(ratio, 3),
-                     Fixed(MinimumRatio(c[0], c[1]), 3), "<= 1.10", Verdict(ratio, 1.10), "", ""});
-  const double user32Ratio = MedianRatio(c[2], c[1]);
-  rows.push_back(Row{"(for comparison) trivial GUI program importing user32", Fixed(Median(c[2].times), 1),
-                     Fixed(Median(c[1].times), 1), Fixed(user32Ratio, 3), Fixed(MinimumRatio(c[2], c[1]), 3), "",
-                     "", "", ""});
+  rows.push_back(Row{what + " (against a trivial program that loads user32)", Fixed(Median(c[0].times), 1),
+                     Fixed(Median(c[1].times), 1), Fixed(ratio, 3), Fixed(MinimumRatio(c[0], c[1]), 3), "<= 1.05",
+                     Verdict(ratio, 1.05), "", ""});
+  rows.push_back(Row{"(for comparison) Quitter against a trivial GUI program without user32",
+                     Fixed(Median(c[0].times), 1), Fixed(Median(c[2].times), 1), Fixed(MedianRatio(c[0], c[2]), 3),
+                     Fixed(MinimumRatio(c[0], c[2]), 3), "", "", "", ""});
 }
 
 void RemoveBenchTree() {
