@@ -7,6 +7,11 @@
 WINE64=/usr/lib/wine/wine64
 WINESERVER=/usr/lib/wine/wineserver
 export WINEDEBUG=-all
+# Wine names Unix files in the character set of the Unix locale: without a UTF-8 locale (a fresh
+# machine's root has none set) no file name with a byte beyond ASCII can be made. C.UTF-8 is always
+# there on Debian; a scenario that needs another locale sets LC_ALL for itself.
+export LANG=C.UTF-8
+unset LC_ALL LC_CTYPE
 # Where Wine's 32-bit half runs through qemu-user, it needs the settings of lib/i386.sh.
 . "$(dirname "${BASH_SOURCE[0]}")/i386.sh"
 
