@@ -312,6 +312,9 @@ struct StopCase {
 
 class UninstallerStops : public Uninstaller, public ::testing::WithParamInterface<StopCase> {};
 
+// How long a run whose chained program cannot be started may take: it has nothing to wait for.
+constexpr DWORD kUnattendedEnd = 10000;
+
 TEST_P(UninstallerStops, DeletesNothingWhileTheEntryIsNotPositivelyGone) {
   InstallFiles();
   InstallSettings();
@@ -319,14 +322,28 @@ TEST_P(UninstallerStops, DeletesNothingWhileTheEntryIsNotPositivelyGone) {
                                                    : "\"" + scratch_ / "missing.exe" + "\" -f" + install_ + "app.exe";
   e2e::SetUninstallString(kLite, command);
 
+  // Under a display the shell would report a missing program in an error box and wait for somebody
+  // to dismiss it; an unattended run must end on its own, showing nothing.
+  char display[256] = {};
+  ASSERT_TRUE(GetParam().startable || GetEnvironmentVariableA("DISPLAY", display, sizeof(display)) != 0)
+      << "run this under a display";
+
   Child run = e2e::Start(PlaceUninstaller(), "Uninstaller.exe start");
-  if (!GetParam().startable) {
-    // Wine reports the missing program in a message box of the Uninstaller's; dismiss it.
-    HWND box = nullptr;
-    e2e::WaitUntil([&] { return (box = e2e::FindTopLevelWindow(run.pid, "#32770")) != nullptr; }, 15000);
-    if (box != nullptr) PostMessageA(box, WM_CLOSE, 0, 0);
+  if (GetParam().startable) {
+    EXPECT_EQ(e2e::WaitExit(run, 30000), 0u);
+  } else {
+    bool boxShown = false;
+    const bool ended = e2e::WaitUntil(
+        [&] {
+          boxShown = boxShown || e2e::FindTopLevelWindow(run.pid, "#32770") != nullptr;
+          return e2e::WaitExit(run, 0) != STILL_ACTIVE;
+        },
+        kUnattendedEnd);
+    EXPECT_TRUE(ended) << "still running after " << kUnattendedEnd << " ms";
+    EXPECT_FALSE(boxShown) << "the Uninstaller showed a box";
+    if (!ended) e2e::Kill(run);
+    EXPECT_EQ(e2e::WaitExit(run, 0), 0u);
   }
-  EXPECT_EQ(e2e::WaitExit(run, 30000), 0u);
 
   EXPECT_TRUE(InstalledFilesUntouched());
   EXPECT_TRUE(e2e::DirectoryExists(install_));

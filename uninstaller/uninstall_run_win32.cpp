@@ -159,7 +159,9 @@ void StartAndWait(const std::string& verb, const std::string& program, const std
   auto given = [](const std::string& s) { return s.empty() ? nullptr : s.c_str(); };
   SHELLEXECUTEINFOA info = {};
   info.cbSize = sizeof(info);
-  info.fMask = SEE_MASK_NOCLOSEPROCESS;
+  // No shell UI: a program that cannot be started must not leave the run waiting on an error box
+  // that nobody may be there to dismiss.
+  info.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_FLAG_NO_UI;
   info.nShow = showCommand;
   info.lpVerb = given(verb);
   info.lpFile = given(program);
