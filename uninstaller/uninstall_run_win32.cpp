@@ -80,6 +80,33 @@ std::string RegistryFolder(REGSAM view, const char* valueName) {
   return buffer;
 }
 
+// The names of a key's subkeys. A name of 255 characters takes more than 255 bytes in a multi-byte
+// code page, so each is read whole; one that cannot be read is passed over, and the names after it
+// are still read.
+std::vector<std::string> SubkeyNames(HKEY key) {
+  DWORD count = 0;
+  if (RegQueryInfoKeyA(key, nullptr, nullptr, nullptr, &count, nullptr, nullptr, nullptr, nullptr, nullptr,
+                       nullptr, nullptr) != ERROR_SUCCESS) {
+    count = 0;
+  }
+  std::vector<std::string> names;
+  for (DWORD index = 0;; ++index) {
+    LONG result = ERROR_SUCCESS;
+    const std::string name = platform::ReadWhole([&](char* buffer, std::size_t size) -> std::size_t {
+      DWORD length = static_cast<DWORD>(size);
+      result = RegEnumKeyExA(key, index, buffer, &length, nullptr, nullptr, nullptr, nullptr);
+      if (result == ERROR_MORE_DATA) return size;  // cut: read again with a larger buffer
+      return result == ERROR_SUCCESS ? length : 0;
+    });
+    if (result == ERROR_SUCCESS && !name.empty()) {
+      names.push_back(name);
+    } else if (result == ERROR_NO_MORE_ITEMS || index >= count) {
+      break;
+    }
+  }
+  return names;
+}
+
 // The machine's shared folders, which a clean-up must never sweep.
 std::vector<std::string> SharedFolders() {
   std::vector<std::string> folders;
@@ -117,25 +144,18 @@ bool MaySweepInstallationDirectory(const std::string& installationDirectory) {
   return MaySweep(ComparablePath(installationDirectory), SharedFolders(), platform::SystemLeadByte);
 }
 
-void DeleteKeyTree(HKEY root, const std::string& keyPath) {
-  std::vector<std::string> subkeys;
+// Deletes the key `name` under the open key `parent`, every subkey first, depth first. Each key is
+// opened and deleted by its own name under its parent, so no call takes a path longer than one
+// name: the ANSI registry calls may refuse a long path even where every name in it is allowed.
+void DeleteKeyTree(HKEY parent, const std::string& name) {
   {
     win::UniqueKey key;
-    if (RegOpenKeyExA(root, keyPath.c_str(), 0, KEY_ALL_ACCESS | kRegistryView, key.put()) !=
-        ERROR_SUCCESS) {
+    if (RegOpenKeyExA(parent, name.c_str(), 0, KEY_ALL_ACCESS | kRegistryView, key.put()) != ERROR_SUCCESS) {
       return;  // missing, or out of reach: nothing to do
     }
-    char name[256];
-    for (DWORD index = 0;; ++index) {
-      DWORD length = sizeof(name);
-      const LONG result =
-          RegEnumKeyExA(key.get(), index, name, &length, nullptr, nullptr, nullptr, nullptr);
-      if (result != ERROR_SUCCESS) break;
-      subkeys.emplace_back(name, length);
-    }
+    for (const std::string& subkey : SubkeyNames(key.get())) DeleteKeyTree(key.get(), subkey);
   }
-  for (const std::string& subkey : subkeys) DeleteKeyTree(root, keyPath + "\\" + subkey);
-  (void)RegDeleteKeyExA(root, keyPath.c_str(), kRegistryView, 0);
+  (void)RegDeleteKeyExA(parent, name.c_str(), kRegistryView, 0);
 }
 
 }  // namespace
