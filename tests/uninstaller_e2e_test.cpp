@@ -441,9 +441,28 @@ struct GuardCase {
   std::string canaryDirectory;  // where a plain file is put that must survive ("" = the scratch directory + directory)
   bool swept;
   int csidl = 0;  // when set, directory and canary directory are this shell folder
+  std::string (*folder)() = nullptr;  // when set, directory and canary directory are this folder
+  const char* profileImagePath = nullptr;  // when set, a user profile listed with this expandable path
 };
 
-class UninstallerSweepGuard : public Uninstaller, public ::testing::WithParamInterface<GuardCase> {};
+// Another user's profile in the machine's list of profiles.
+const char kProfileList[] = "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\ProfileList";
+const std::string kOtherProfile = std::string(kProfileList) + "\\S-1-5-21-1-2-3-1001";
+
+std::string TempPath() {
+  char buffer[MAX_PATH + 1] = {};
+  const DWORD length = GetTempPathA(sizeof(buffer), buffer);
+  EXPECT_TRUE(length > 0 && length < sizeof(buffer));
+  return buffer;
+}
+
+class UninstallerSweepGuard : public Uninstaller, public ::testing::WithParamInterface<GuardCase> {
+ protected:
+  void TearDown() override {
+    e2e::DeleteKeyTree(HKEY_LOCAL_MACHINE, kOtherProfile);
+    Uninstaller::TearDown();
+  }
+};
 
 TEST_P(UninstallerSweepGuard, SkipsRootsSharedFoldersAndRelativePaths) {
   const GuardCase& c = GetParam();
@@ -453,10 +472,14 @@ TEST_P(UninstallerSweepGuard, SkipsRootsSharedFoldersAndRelativePaths) {
     ASSERT_EQ(SHGetFolderPathA(nullptr, c.csidl | CSIDL_FLAG_CREATE, nullptr, 0, folder), S_OK);
     canaryDirectory = std::string(folder) + "\\";
   }
-  const std::string directory = c.csidl != 0 ? canaryDirectory : c.directory;
-  CreateDirectoryA(canaryDirectory.c_str(), nullptr);
+  if (c.folder != nullptr) canaryDirectory = c.folder();
+  const std::string directory = c.csidl != 0 || c.folder != nullptr ? canaryDirectory : c.directory;
+  const bool created = CreateDirectoryA(canaryDirectory.c_str(), nullptr) != FALSE;
   const std::string canary = canaryDirectory + "suite-canary-" + c.name + ".txt";
   e2e::WriteText(canary, "must survive unless swept");
+  if (c.profileImagePath != nullptr) {
+    e2e::SetString(HKEY_LOCAL_MACHINE, kOtherProfile, "ProfileImagePath", c.profileImagePath, REG_EXPAND_SZ);
+  }
   InstallSettings();
   e2e::SetUninstallString(kLite, InstallerCommand("remove", directory + "app.exe"));
 
@@ -465,6 +488,7 @@ TEST_P(UninstallerSweepGuard, SkipsRootsSharedFoldersAndRelativePaths) {
 
   EXPECT_NE(e2e::FileExists(canary), c.swept);
   DeleteFileA(canary.c_str());
+  if (created) RemoveDirectoryA(canaryDirectory.c_str());  // a folder made for the case does not stay
   ExpectSettingsDeleted();  // the settings keys go in every case
 }
 
@@ -490,6 +514,18 @@ const GuardCase kGuardCases[] = {
     {"SystemX86", "", "", false, CSIDL_SYSTEMX86},
     {"CommonFilesX86", "", "", false, CSIDL_PROGRAM_FILES_COMMONX86},
     {"RelativePath", "reldir\\", "", false},
+    // Every user's folders, not only the account the Uninstaller runs as.
+    {"ProfileListedElsewhere", "C:\\suite-e2e\\profile-elsewhere\\", "C:\\suite-e2e\\profile-elsewhere\\", false, 0,
+     nullptr, "%SystemDrive%\\suite-e2e\\profile-elsewhere"},
+    {"ProfileListedElsewhereOtherCase", "c:\\SUITE-E2E\\Profile-Elsewhere\\", "C:\\suite-e2e\\profile-elsewhere\\", false,
+     0, nullptr, "%SystemDrive%\\suite-e2e\\profile-elsewhere\\"},
+    {"UnlistedFolderInTheProfilesFolder", "C:\\users\\suite-someone\\", "C:\\users\\suite-someone\\", false},
+    {"PublicProfile", "C:\\users\\Public\\", "C:\\users\\Public\\", false},
+    {"PublicDesktopByPath", "C:\\users\\Public\\Desktop\\", "C:\\users\\Public\\Desktop\\", false},
+    {"PublicDocumentsByPath", "C:\\users\\Public\\Documents\\", "C:\\users\\Public\\Documents\\", false},
+    {"TempPath", "", "", false, 0, TempPath},
+    {"WindowsTemp", "C:\\windows\\temp\\", "C:\\windows\\temp\\", false},
+    {"FolderInsideAProfileIsSwept", "C:\\users\\Public\\suite-product\\", "C:\\users\\Public\\suite-product\\", true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, UninstallerSweepGuard, ::testing::ValuesIn(kGuardCases),
