@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "args.h"
+#include "paths.h"
 #include "e2e_support.h"
 #include "registry_support.h"
 #include "uninstall_scenario.h"
@@ -384,6 +385,83 @@ TEST_F(Uninstaller, WithoutDashFOnlyTheSettingsKeysGo) {
 
   EXPECT_TRUE(InstalledFilesUntouched());
   EXPECT_TRUE(e2e::FileExists(Record()));
+  ExpectSettingsDeleted();
+}
+
+// ---- An expandable uninstall command ----
+
+// An environment variable of this process, and so of every program it starts, for one scenario.
+class ScopedVariable {
+ public:
+  ScopedVariable(const char* name, const std::string& value) : name_(name) {
+    EXPECT_TRUE(SetEnvironmentVariableA(name, value.c_str()));
+  }
+  ~ScopedVariable() { SetEnvironmentVariableA(name_, nullptr); }
+  ScopedVariable(const ScopedVariable&) = delete;
+  ScopedVariable& operator=(const ScopedVariable&) = delete;
+
+ private:
+  const char* name_;
+};
+
+class UninstallerExpandableEntry : public Uninstaller {
+ protected:
+  // The stand-in chained uninstaller named through %SUITE_TOOLS%, with `dashF` after " -f".
+  std::string Command(const std::string& tools, const std::string& dashF) const {
+    return "\"" + tools + "\\fake_uninstaller.exe\" remove \"" + kLite + "\" \"" + Record() + "\" -f\"" + dashF +
+           "\"";
+  }
+
+  // Installs the product with its uninstall command written as REG_EXPAND_SZ, chains it, and
+  // removes it through Wine's Add/Remove Programs, started in the scratch directory.
+  void RemoveThroughAddRemovePrograms(const std::string& expandable) {
+    InstallFiles();
+    InstallSettings();
+    e2e::SetUninstallString(kLite, expandable, REG_EXPAND_SZ);
+    e2e::SetString(HKEY_LOCAL_MACHINE, std::string(e2e::kUninstallRoot) + kLite, "DisplayName", "numiDesk Lite");
+    ASSERT_EQ(RunUninstaller(PlaceUninstaller(), "-R"), 0u);
+    const e2e::RegValue chained = e2e::GetUninstallString(kLite);
+    EXPECT_EQ(chained.type, static_cast<DWORD>(REG_SZ));
+    EXPECT_EQ(chained.data, "\"" + WindowsDirectory() + "Uninstaller.exe\" " + kMarker + expandable + '\0')
+        << "the entry keeps its variables";
+
+    Child removal = e2e::Start(WindowsDirectory() + "system32\\uninstaller.exe",
+                               "uninstaller.exe --remove numidesklite", scratch_.path());
+    EXPECT_EQ(e2e::WaitExit(removal, 60000), 0u);
+    e2e::Kill(removal);
+    ASSERT_TRUE(e2e::FileExists(Record())) << "the chained uninstaller never ran";
+    EXPECT_FALSE(e2e::KeyExists(HKEY_LOCAL_MACHINE, std::string(e2e::kUninstallRoot) + kLite));
+  }
+
+  std::string Tools() const { return paths::DirectoryPart(e2e::Fixture("fake_uninstaller.exe"), paths::NoLeadBytes); }
+};
+
+TEST_F(UninstallerExpandableEntry, IsRemovedWithItsVariablesExpandedAsWindowsWouldHave) {
+  const ScopedVariable tools("SUITE_TOOLS", Tools());
+  const ScopedVariable product("SUITE_PRODUCT", paths::DirectoryPart(install_, paths::NoLeadBytes));
+
+  RemoveThroughAddRemovePrograms(Command("%SUITE_TOOLS%", "%SUITE_PRODUCT%\\app.exe"));
+
+  EXPECT_EQ(ArgumentsOf(e2e::ReadText(Record())), ArgumentsOf(Command(Tools(), install_ + "app.exe")));
+  EXPECT_FALSE(e2e::DirectoryExists(install_)) << "the installation directory was not swept";
+  ExpectSettingsDeleted();
+}
+
+TEST_F(UninstallerExpandableEntry, WithAnUnknownVariableSweepsNothing) {
+  const ScopedVariable tools("SUITE_TOOLS", Tools());
+  // Unexpanded, the path is relative: taken against the current directory, it would name this.
+  const std::string relative = scratch_ / "%SUITE_NO_SUCH_VARIABLE%\\";
+  ASSERT_TRUE(CreateDirectoryA(relative.c_str(), nullptr));
+  e2e::WriteText(relative + "app.exe", "not the product's");
+  e2e::WriteText(scratch_ / "beside.txt", "not the product's");
+
+  RemoveThroughAddRemovePrograms(Command("%SUITE_TOOLS%", "%SUITE_NO_SUCH_VARIABLE%\\app.exe"));
+
+  EXPECT_EQ(ArgumentsOf(e2e::ReadText(Record())), ArgumentsOf(Command(Tools(), "%SUITE_NO_SUCH_VARIABLE%\\app.exe")));
+  EXPECT_EQ(e2e::ReadText(Record() + ".cwd") + "\\", scratch_.path()) << "the run was to start in the scratch directory";
+  EXPECT_TRUE(e2e::FileExists(relative + "app.exe"));
+  EXPECT_TRUE(e2e::FileExists(scratch_ / "beside.txt"));
+  EXPECT_TRUE(InstalledFilesUntouched());
   ExpectSettingsDeleted();
 }
 

@@ -296,7 +296,8 @@ void RunUninstall(const std::string& productKey) {
   const std::string chainedCommand = ReadChainedCommand(productKey, std::string());
   if (chainedCommand.empty()) return;
 
-  const SplitCommand command = SplitCommandLine(chainedCommand);
+  // Started as Windows would start the installer's own entry: with its variables expanded.
+  const SplitCommand command = SplitCommandLine(ExpandedCommand(chainedCommand, platform::ExpandEnvironment));
   StartAndWait(std::string(), command.program, command.parameters, std::string(), SW_SHOW);
 
   // Clean up only when a read positively finds that the chained uninstaller removed the entry.
