@@ -97,8 +97,9 @@ bool ReachKeys(HKEY root, const KeyChain& chain, bool create) {
   names.insert(names.end(), chain.begin(), chain.end());
   for (const std::string& name : names) {
     win::UniqueKey next;
-    const LONG result = create ? RegCreateKeyExA(parent, name.c_str(), 0, nullptr, 0, access, nullptr, next.put(), nullptr)
-                               : RegOpenKeyExA(parent, name.c_str(), 0, access, next.put());
+    const LONG result =
+        create ? RegCreateKeyExA(parent, name.c_str(), 0, nullptr, 0, access, nullptr, next.put(), nullptr)
+               : RegOpenKeyExA(parent, name.c_str(), 0, access, next.put());
     if (result != ERROR_SUCCESS) return false;
     key = std::move(next);
     parent = key.get();
@@ -117,7 +118,9 @@ TEST_F(Cp932Uninstall, SettingsKeysWithNamesOf255DoubleByteCharactersGoWithEvery
       {later},              {laterLong, kHyo},              {"plain"},
   };
   for (HKEY root : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER}) {
-    for (const KeyChain& chain : chains) ASSERT_TRUE(ReachKeys(root, chain, true)) << chain.front().size() << " bytes";
+    for (const KeyChain& chain : chains) {
+      ASSERT_TRUE(ReachKeys(root, chain, true)) << chain.front().size() << " bytes";
+    }
   }
   e2e::SetUninstallString(kLite, InstallerCommand("remove", ""));
 
@@ -127,7 +130,9 @@ TEST_F(Cp932Uninstall, SettingsKeysWithNamesOf255DoubleByteCharactersGoWithEvery
   ASSERT_TRUE(e2e::FileExists(Record())) << "the chained uninstaller did not run";
   for (HKEY root : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER}) {
     SCOPED_TRACE(root == HKEY_LOCAL_MACHINE ? "HKEY_LOCAL_MACHINE" : "HKEY_CURRENT_USER");
-    for (const KeyChain& chain : chains) EXPECT_FALSE(ReachKeys(root, chain, false)) << chain.front().size() << " bytes";
+    for (const KeyChain& chain : chains) {
+      EXPECT_FALSE(ReachKeys(root, chain, false)) << chain.front().size() << " bytes";
+    }
     EXPECT_FALSE(e2e::KeyExists(root, e2e::kSuiteKey));
     EXPECT_FALSE(e2e::KeyExists(root, e2e::kCompanyKey)) << "no subkey is left under the company key";
   }

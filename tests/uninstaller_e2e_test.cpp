@@ -433,7 +433,9 @@ class UninstallerExpandableEntry : public Uninstaller {
     EXPECT_FALSE(e2e::KeyExists(HKEY_LOCAL_MACHINE, std::string(e2e::kUninstallRoot) + kLite));
   }
 
-  std::string Tools() const { return paths::DirectoryPart(e2e::Fixture("fake_uninstaller.exe"), paths::NoLeadBytes); }
+  static std::string Tools() {
+    return paths::DirectoryPart(e2e::Fixture("fake_uninstaller.exe"), paths::NoLeadBytes);
+  }
 };
 
 TEST_F(UninstallerExpandableEntry, IsRemovedWithItsVariablesExpandedAsWindowsWouldHave) {
@@ -457,8 +459,10 @@ TEST_F(UninstallerExpandableEntry, WithAnUnknownVariableSweepsNothing) {
 
   RemoveThroughAddRemovePrograms(Command("%SUITE_TOOLS%", "%SUITE_NO_SUCH_VARIABLE%\\app.exe"));
 
-  EXPECT_EQ(ArgumentsOf(e2e::ReadText(Record())), ArgumentsOf(Command(Tools(), "%SUITE_NO_SUCH_VARIABLE%\\app.exe")));
-  EXPECT_EQ(e2e::ReadText(Record() + ".cwd") + "\\", scratch_.path()) << "the run was to start in the scratch directory";
+  EXPECT_EQ(ArgumentsOf(e2e::ReadText(Record())),
+            ArgumentsOf(Command(Tools(), "%SUITE_NO_SUCH_VARIABLE%\\app.exe")));
+  EXPECT_EQ(e2e::ReadText(Record() + ".cwd") + "\\", scratch_.path())
+      << "the run was to start in the scratch directory";
   EXPECT_TRUE(e2e::FileExists(relative + "app.exe"));
   EXPECT_TRUE(e2e::FileExists(scratch_ / "beside.txt"));
   EXPECT_TRUE(InstalledFilesUntouched());
@@ -595,8 +599,8 @@ const GuardCase kGuardCases[] = {
     // Every user's folders, not only the account the Uninstaller runs as.
     {"ProfileListedElsewhere", "C:\\suite-e2e\\profile-elsewhere\\", "C:\\suite-e2e\\profile-elsewhere\\", false, 0,
      nullptr, "%SystemDrive%\\suite-e2e\\profile-elsewhere"},
-    {"ProfileListedElsewhereOtherCase", "c:\\SUITE-E2E\\Profile-Elsewhere\\", "C:\\suite-e2e\\profile-elsewhere\\", false,
-     0, nullptr, "%SystemDrive%\\suite-e2e\\profile-elsewhere\\"},
+    {"ProfileListedElsewhereOtherCase", "c:\\SUITE-E2E\\Profile-Elsewhere\\", "C:\\suite-e2e\\profile-elsewhere\\",
+     false, 0, nullptr, "%SystemDrive%\\suite-e2e\\profile-elsewhere\\"},
     {"UnlistedFolderInTheProfilesFolder", "C:\\users\\suite-someone\\", "C:\\users\\suite-someone\\", false},
     {"PublicProfile", "C:\\users\\Public\\", "C:\\users\\Public\\", false},
     {"PublicDesktopByPath", "C:\\users\\Public\\Desktop\\", "C:\\users\\Public\\Desktop\\", false},

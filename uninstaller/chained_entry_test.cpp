@@ -101,8 +101,8 @@ TEST(InstallationDirectory, TrailByteBackslashIsNoSeparatorInCodePage932) {
 }
 
 // Stands in for the machine's variables: APPDIR and TOOLS exist, and a text holding %FAIL% cannot
-// be expanded. Any other text comes back marked, so that a text
-// passed on when it should not have been shows.
+// be expanded. A text without "%" comes back marked, so that one passed on when it should not have
+// been shows.
 std::string ExpandForTest(const std::string& text) {
   if (text.find("%FAIL%") != std::string::npos) return std::string();
   if (text.find('%') == std::string::npos) return "passed on: " + text;
