@@ -5,12 +5,14 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "args.h"
 #include "e2e_support.h"
 #include "registry_support.h"
 #include "uninstall_scenario.h"
+#include "unique_handle.h"
 
 namespace {
 
@@ -74,6 +76,66 @@ TEST_F(Cp932Uninstall, InstallationDirectoryWithATrailByteBackslashIsSweptAndRem
   EXPECT_FALSE(e2e::DirectoryExists(install));
   EXPECT_TRUE(e2e::FileExists(scratch_ / "beside.txt")) << "the directory above is no part of it";
   EXPECT_FALSE(SettingsPresent());
+}
+
+std::string Repeat(const std::string& text, int times) {
+  std::string repeated;
+  for (int i = 0; i < times; ++i) repeated += text;
+  return repeated;
+}
+
+// Key names, each one below the one before, under the product's settings key.
+using KeyChain = std::vector<std::string>;
+
+// Opens the keys of `chain` (creating them when asked) one by one, each under the one above: the
+// ANSI registry calls refuse a path of more than 260 characters, whatever the names in it.
+bool ReachKeys(HKEY root, const KeyChain& chain, bool create) {
+  const REGSAM access = (create ? KEY_ALL_ACCESS : KEY_READ) | KEY_WOW64_32KEY;
+  win::UniqueKey key;
+  HKEY parent = root;
+  KeyChain names = {e2e::kSuiteKey};
+  names.insert(names.end(), chain.begin(), chain.end());
+  for (const std::string& name : names) {
+    win::UniqueKey next;
+    const LONG result =
+        create ? RegCreateKeyExA(parent, name.c_str(), 0, nullptr, 0, access, nullptr, next.put(), nullptr)
+               : RegOpenKeyExA(parent, name.c_str(), 0, access, next.put());
+    if (result != ERROR_SUCCESS) return false;
+    key = std::move(next);
+    parent = key.get();
+  }
+  return true;
+}
+
+TEST_F(Cp932Uninstall, SettingsKeysWithNamesOf255DoubleByteCharactersGoWithEverySubkeyAfterThem) {
+  // 255 characters, the most a key name may have, are 510 bytes here. The registry lists names in
+  // order, so 高 (0x8D 0x82) and its long form come after the long name of 表.
+  const std::string longName = Repeat(kHyo, 255);
+  const std::string later = "\x8D\x82";
+  const std::string laterLong = Repeat(later, 255);
+  const std::vector<KeyChain> chains = {
+      {longName, longName}, {longName, longName, "deeper"}, {longName, "after"},
+      {later},              {laterLong, kHyo},              {"plain"},
+  };
+  for (HKEY root : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER}) {
+    for (const KeyChain& chain : chains) {
+      ASSERT_TRUE(ReachKeys(root, chain, true)) << chain.front().size() << " bytes";
+    }
+  }
+  e2e::SetUninstallString(kLite, InstallerCommand("remove", ""));
+
+  const std::string uninstaller = PlaceUninstaller("Uninstaller.exe");
+  EXPECT_EQ(RunProgram(uninstaller, "\"" + uninstaller + "\" x"), 0u);
+
+  ASSERT_TRUE(e2e::FileExists(Record())) << "the chained uninstaller did not run";
+  for (HKEY root : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER}) {
+    SCOPED_TRACE(root == HKEY_LOCAL_MACHINE ? "HKEY_LOCAL_MACHINE" : "HKEY_CURRENT_USER");
+    for (const KeyChain& chain : chains) {
+      EXPECT_FALSE(ReachKeys(root, chain, false)) << chain.front().size() << " bytes";
+    }
+    EXPECT_FALSE(e2e::KeyExists(root, e2e::kSuiteKey));
+    EXPECT_FALSE(e2e::KeyExists(root, e2e::kCompanyKey)) << "no subkey is left under the company key";
+  }
 }
 
 // Setcopy with code page 932 in the source directory, the target directory and the extension.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "args.h"
+#include "paths.h"
 #include "e2e_support.h"
 #include "registry_support.h"
 #include "uninstall_scenario.h"
@@ -312,6 +313,9 @@ struct StopCase {
 
 class UninstallerStops : public Uninstaller, public ::testing::WithParamInterface<StopCase> {};
 
+// How long a run whose chained program cannot be started may take: it has nothing to wait for.
+constexpr DWORD kUnattendedEnd = 10000;
+
 TEST_P(UninstallerStops, DeletesNothingWhileTheEntryIsNotPositivelyGone) {
   InstallFiles();
   InstallSettings();
@@ -319,14 +323,28 @@ TEST_P(UninstallerStops, DeletesNothingWhileTheEntryIsNotPositivelyGone) {
                                                    : "\"" + scratch_ / "missing.exe" + "\" -f" + install_ + "app.exe";
   e2e::SetUninstallString(kLite, command);
 
+  // Under a display the shell would report a missing program in an error box and wait for somebody
+  // to dismiss it; an unattended run must end on its own, showing nothing.
+  char display[256] = {};
+  ASSERT_TRUE(GetParam().startable || GetEnvironmentVariableA("DISPLAY", display, sizeof(display)) != 0)
+      << "run this under a display";
+
   Child run = e2e::Start(PlaceUninstaller(), "Uninstaller.exe start");
-  if (!GetParam().startable) {
-    // Wine reports the missing program in a message box of the Uninstaller's; dismiss it.
-    HWND box = nullptr;
-    e2e::WaitUntil([&] { return (box = e2e::FindTopLevelWindow(run.pid, "#32770")) != nullptr; }, 15000);
-    if (box != nullptr) PostMessageA(box, WM_CLOSE, 0, 0);
+  if (GetParam().startable) {
+    EXPECT_EQ(e2e::WaitExit(run, 30000), 0u);
+  } else {
+    bool boxShown = false;
+    const bool ended = e2e::WaitUntil(
+        [&] {
+          boxShown = boxShown || e2e::FindTopLevelWindow(run.pid, "#32770") != nullptr;
+          return e2e::WaitExit(run, 0) != STILL_ACTIVE;
+        },
+        kUnattendedEnd);
+    EXPECT_TRUE(ended) << "still running after " << kUnattendedEnd << " ms";
+    EXPECT_FALSE(boxShown) << "the Uninstaller showed a box";
+    if (!ended) e2e::Kill(run);
+    EXPECT_EQ(e2e::WaitExit(run, 0), 0u);
   }
-  EXPECT_EQ(e2e::WaitExit(run, 30000), 0u);
 
   EXPECT_TRUE(InstalledFilesUntouched());
   EXPECT_TRUE(e2e::DirectoryExists(install_));
@@ -367,6 +385,87 @@ TEST_F(Uninstaller, WithoutDashFOnlyTheSettingsKeysGo) {
 
   EXPECT_TRUE(InstalledFilesUntouched());
   EXPECT_TRUE(e2e::FileExists(Record()));
+  ExpectSettingsDeleted();
+}
+
+// ---- An expandable uninstall command ----
+
+// An environment variable of this process, and so of every program it starts, for one scenario.
+class ScopedVariable {
+ public:
+  ScopedVariable(const char* name, const std::string& value) : name_(name) {
+    EXPECT_TRUE(SetEnvironmentVariableA(name, value.c_str()));
+  }
+  ~ScopedVariable() { SetEnvironmentVariableA(name_, nullptr); }
+  ScopedVariable(const ScopedVariable&) = delete;
+  ScopedVariable& operator=(const ScopedVariable&) = delete;
+
+ private:
+  const char* name_;
+};
+
+class UninstallerExpandableEntry : public Uninstaller {
+ protected:
+  // The stand-in chained uninstaller named through %SUITE_TOOLS%, with `dashF` after " -f".
+  std::string Command(const std::string& tools, const std::string& dashF) const {
+    return "\"" + tools + "\\fake_uninstaller.exe\" remove \"" + kLite + "\" \"" + Record() + "\" -f\"" + dashF +
+           "\"";
+  }
+
+  // Installs the product with its uninstall command written as REG_EXPAND_SZ, chains it, and
+  // removes it through Wine's Add/Remove Programs, started in the scratch directory.
+  void RemoveThroughAddRemovePrograms(const std::string& expandable) {
+    InstallFiles();
+    InstallSettings();
+    e2e::SetUninstallString(kLite, expandable, REG_EXPAND_SZ);
+    e2e::SetString(HKEY_LOCAL_MACHINE, std::string(e2e::kUninstallRoot) + kLite, "DisplayName", "numiDesk Lite");
+    ASSERT_EQ(RunUninstaller(PlaceUninstaller(), "-R"), 0u);
+    const e2e::RegValue chained = e2e::GetUninstallString(kLite);
+    EXPECT_EQ(chained.type, static_cast<DWORD>(REG_SZ));
+    EXPECT_EQ(chained.data, "\"" + WindowsDirectory() + "Uninstaller.exe\" " + kMarker + expandable + '\0')
+        << "the entry keeps its variables";
+
+    Child removal = e2e::Start(WindowsDirectory() + "system32\\uninstaller.exe",
+                               "uninstaller.exe --remove numidesklite", scratch_.path());
+    EXPECT_EQ(e2e::WaitExit(removal, 60000), 0u);
+    e2e::Kill(removal);
+    ASSERT_TRUE(e2e::FileExists(Record())) << "the chained uninstaller never ran";
+    EXPECT_FALSE(e2e::KeyExists(HKEY_LOCAL_MACHINE, std::string(e2e::kUninstallRoot) + kLite));
+  }
+
+  static std::string Tools() {
+    return paths::DirectoryPart(e2e::Fixture("fake_uninstaller.exe"), paths::NoLeadBytes);
+  }
+};
+
+TEST_F(UninstallerExpandableEntry, IsRemovedWithItsVariablesExpandedAsWindowsWouldHave) {
+  const ScopedVariable tools("SUITE_TOOLS", Tools());
+  const ScopedVariable product("SUITE_PRODUCT", paths::DirectoryPart(install_, paths::NoLeadBytes));
+
+  RemoveThroughAddRemovePrograms(Command("%SUITE_TOOLS%", "%SUITE_PRODUCT%\\app.exe"));
+
+  EXPECT_EQ(ArgumentsOf(e2e::ReadText(Record())), ArgumentsOf(Command(Tools(), install_ + "app.exe")));
+  EXPECT_FALSE(e2e::DirectoryExists(install_)) << "the installation directory was not swept";
+  ExpectSettingsDeleted();
+}
+
+TEST_F(UninstallerExpandableEntry, WithAnUnknownVariableSweepsNothing) {
+  const ScopedVariable tools("SUITE_TOOLS", Tools());
+  // Unexpanded, the path is relative: taken against the current directory, it would name this.
+  const std::string relative = scratch_ / "%SUITE_NO_SUCH_VARIABLE%\\";
+  ASSERT_TRUE(CreateDirectoryA(relative.c_str(), nullptr));
+  e2e::WriteText(relative + "app.exe", "not the product's");
+  e2e::WriteText(scratch_ / "beside.txt", "not the product's");
+
+  RemoveThroughAddRemovePrograms(Command("%SUITE_TOOLS%", "%SUITE_NO_SUCH_VARIABLE%\\app.exe"));
+
+  EXPECT_EQ(ArgumentsOf(e2e::ReadText(Record())),
+            ArgumentsOf(Command(Tools(), "%SUITE_NO_SUCH_VARIABLE%\\app.exe")));
+  EXPECT_EQ(e2e::ReadText(Record() + ".cwd") + "\\", scratch_.path())
+      << "the run was to start in the scratch directory";
+  EXPECT_TRUE(e2e::FileExists(relative + "app.exe"));
+  EXPECT_TRUE(e2e::FileExists(scratch_ / "beside.txt"));
+  EXPECT_TRUE(InstalledFilesUntouched());
   ExpectSettingsDeleted();
 }
 
@@ -424,9 +523,28 @@ struct GuardCase {
   std::string canaryDirectory;  // where a plain file is put that must survive ("" = the scratch directory + directory)
   bool swept;
   int csidl = 0;  // when set, directory and canary directory are this shell folder
+  std::string (*folder)() = nullptr;  // when set, directory and canary directory are this folder
+  const char* profileImagePath = nullptr;  // when set, a user profile listed with this expandable path
 };
 
-class UninstallerSweepGuard : public Uninstaller, public ::testing::WithParamInterface<GuardCase> {};
+// Another user's profile in the machine's list of profiles.
+const char kProfileList[] = "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\ProfileList";
+const std::string kOtherProfile = std::string(kProfileList) + "\\S-1-5-21-1-2-3-1001";
+
+std::string TempPath() {
+  char buffer[MAX_PATH + 1] = {};
+  const DWORD length = GetTempPathA(sizeof(buffer), buffer);
+  EXPECT_TRUE(length > 0 && length < sizeof(buffer));
+  return buffer;
+}
+
+class UninstallerSweepGuard : public Uninstaller, public ::testing::WithParamInterface<GuardCase> {
+ protected:
+  void TearDown() override {
+    e2e::DeleteKeyTree(HKEY_LOCAL_MACHINE, kOtherProfile);
+    Uninstaller::TearDown();
+  }
+};
 
 TEST_P(UninstallerSweepGuard, SkipsRootsSharedFoldersAndRelativePaths) {
   const GuardCase& c = GetParam();
@@ -436,10 +554,14 @@ TEST_P(UninstallerSweepGuard, SkipsRootsSharedFoldersAndRelativePaths) {
     ASSERT_EQ(SHGetFolderPathA(nullptr, c.csidl | CSIDL_FLAG_CREATE, nullptr, 0, folder), S_OK);
     canaryDirectory = std::string(folder) + "\\";
   }
-  const std::string directory = c.csidl != 0 ? canaryDirectory : c.directory;
-  CreateDirectoryA(canaryDirectory.c_str(), nullptr);
+  if (c.folder != nullptr) canaryDirectory = c.folder();
+  const std::string directory = c.csidl != 0 || c.folder != nullptr ? canaryDirectory : c.directory;
+  const bool created = CreateDirectoryA(canaryDirectory.c_str(), nullptr) != FALSE;
   const std::string canary = canaryDirectory + "suite-canary-" + c.name + ".txt";
   e2e::WriteText(canary, "must survive unless swept");
+  if (c.profileImagePath != nullptr) {
+    e2e::SetString(HKEY_LOCAL_MACHINE, kOtherProfile, "ProfileImagePath", c.profileImagePath, REG_EXPAND_SZ);
+  }
   InstallSettings();
   e2e::SetUninstallString(kLite, InstallerCommand("remove", directory + "app.exe"));
 
@@ -448,6 +570,7 @@ TEST_P(UninstallerSweepGuard, SkipsRootsSharedFoldersAndRelativePaths) {
 
   EXPECT_NE(e2e::FileExists(canary), c.swept);
   DeleteFileA(canary.c_str());
+  if (created) RemoveDirectoryA(canaryDirectory.c_str());  // a folder made for the case does not stay
   ExpectSettingsDeleted();  // the settings keys go in every case
 }
 
@@ -473,6 +596,18 @@ const GuardCase kGuardCases[] = {
     {"SystemX86", "", "", false, CSIDL_SYSTEMX86},
     {"CommonFilesX86", "", "", false, CSIDL_PROGRAM_FILES_COMMONX86},
     {"RelativePath", "reldir\\", "", false},
+    // Every user's folders, not only the account the Uninstaller runs as.
+    {"ProfileListedElsewhere", "C:\\suite-e2e\\profile-elsewhere\\", "C:\\suite-e2e\\profile-elsewhere\\", false, 0,
+     nullptr, "%SystemDrive%\\suite-e2e\\profile-elsewhere"},
+    {"ProfileListedElsewhereOtherCase", "c:\\SUITE-E2E\\Profile-Elsewhere\\", "C:\\suite-e2e\\profile-elsewhere\\",
+     false, 0, nullptr, "%SystemDrive%\\suite-e2e\\profile-elsewhere\\"},
+    {"UnlistedFolderInTheProfilesFolder", "C:\\users\\suite-someone\\", "C:\\users\\suite-someone\\", false},
+    {"PublicProfile", "C:\\users\\Public\\", "C:\\users\\Public\\", false},
+    {"PublicDesktopByPath", "C:\\users\\Public\\Desktop\\", "C:\\users\\Public\\Desktop\\", false},
+    {"PublicDocumentsByPath", "C:\\users\\Public\\Documents\\", "C:\\users\\Public\\Documents\\", false},
+    {"TempPath", "", "", false, 0, TempPath},
+    {"WindowsTemp", "C:\\windows\\temp\\", "C:\\windows\\temp\\", false},
+    {"FolderInsideAProfileIsSwept", "C:\\users\\Public\\suite-product\\", "C:\\users\\Public\\suite-product\\", true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, UninstallerSweepGuard, ::testing::ValuesIn(kGuardCases),

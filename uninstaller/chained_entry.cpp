@@ -40,6 +40,12 @@ std::string InstallationDirectoryOf(const std::string& chainedCommand, paths::Le
   return paths::DirectoryPrefix(file, isLead);
 }
 
+std::string ExpandedCommand(const std::string& chainedCommand, ExpandVariables expand) {
+  if (chainedCommand.find('%') == std::string::npos) return chainedCommand;
+  const std::string expanded = expand(chainedCommand);
+  return expanded.empty() ? chainedCommand : expanded;
+}
+
 SplitCommand SplitCommandLine(const std::string& commandLine) {
   SplitCommand split{commandLine, std::string()};
   if (commandLine.empty()) return split;

@@ -35,6 +35,14 @@ bool EntryIsGone(const EntryRead& read);
 // chained command, quoted or up to the next blank; empty when there is none.
 std::string InstallationDirectoryOf(const std::string& chainedCommand, paths::LeadByteTest isLead);
 
+// Expands the environment variables in a text; empty when that fails.
+using ExpandVariables = std::string (*)(const std::string&);
+
+// The chained command as Windows runs an expandable uninstall command: with its environment
+// variables expanded, also in the path after " -f". A text without "%" is taken as it is, and so
+// is one whose expansion fails.
+std::string ExpandedCommand(const std::string& chainedCommand, ExpandVariables expand);
+
 struct SplitCommand {
   std::string program;
   std::string parameters;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "test_code_pages.h"
 
 namespace {
@@ -97,6 +99,59 @@ TEST(InstallationDirectory, TrailByteBackslashIsNoSeparatorInCodePage932) {
   EXPECT_EQ(InstallationDirectoryOf(command, paths::NoLeadBytes), "C:\\P\\\x95\\");
   EXPECT_EQ(InstallationDirectoryOf("u.exe -fC:\\\x95\x5C\\a.exe", test_cp::Cp932LeadByte), "C:\\\x95\x5C\\");
 }
+
+// Stands in for the machine's variables: APPDIR and TOOLS exist, and a text holding %FAIL% cannot
+// be expanded. A text without "%" comes back marked, so that one passed on when it should not have
+// been shows.
+std::string ExpandForTest(const std::string& text) {
+  if (text.find("%FAIL%") != std::string::npos) return std::string();
+  if (text.find('%') == std::string::npos) return "passed on: " + text;
+  std::string expanded = text;
+  const std::pair<std::string, std::string> variables[] = {{"%APPDIR%", "C:\\Program Files\\numiDesk"},
+                                                           {"%TOOLS%", "C:\\Tools"}};
+  for (const auto& variable : variables) {
+    for (std::size_t at = expanded.find(variable.first); at != std::string::npos;
+         at = expanded.find(variable.first, at + variable.second.size())) {
+      expanded.replace(at, variable.first.size(), variable.second);
+    }
+  }
+  return expanded;
+}
+
+struct ExpandCase {
+  const char* name;
+  const char* command;
+  const char* program;
+  const char* parameters;
+  const char* directory;
+};
+
+class ExpandedChainedCommand : public ::testing::TestWithParam<ExpandCase> {};
+
+// What the run starts and which directory it sweeps both come from the expanded command.
+TEST_P(ExpandedChainedCommand, GivesProgramParametersAndDirectory) {
+  const std::string command = ExpandedCommand(GetParam().command, ExpandForTest);
+  const SplitCommand split = SplitCommandLine(command);
+  EXPECT_EQ(split.program, GetParam().program);
+  EXPECT_EQ(split.parameters, GetParam().parameters);
+  EXPECT_EQ(InstallationDirectoryOf(command, paths::NoLeadBytes), GetParam().directory);
+}
+
+const ExpandCase kExpandCases[] = {
+    {"WithoutPercentTakenAsItIs", "u.exe /x -fC:\\P\\a.exe", "u.exe", "/x -fC:\\P\\a.exe", "C:\\P\\"},
+    {"ProgramAndDashFPath", "\"%TOOLS%\\unins.exe\" /S -f\"%APPDIR%\\numiDesk.exe\"", "C:\\Tools\\unins.exe",
+     " /S -f\"C:\\Program Files\\numiDesk\\numiDesk.exe\"", "C:\\Program Files\\numiDesk\\"},
+    {"VariableInTheMiddleOfAPath", "%TOOLS%\\u.exe -fC:\\x\\%TOOLS%\\a.exe", "C:\\Tools\\u.exe",
+     "-fC:\\x\\C:\\Tools\\a.exe", "C:\\x\\C:\\Tools\\"},
+    // Expanded first, as Windows does: an unquoted path cut at the blank the variable brought in.
+    {"UnquotedPathCutAtTheVariablesBlank", "u.exe -f%APPDIR%\\a.exe", "u.exe", "-fC:\\Program Files\\numiDesk\\a.exe",
+     "C:\\"},
+    {"FailedExpansionKeepsTheCommand", "%FAIL%\\u.exe -fC:\\P\\a.exe", "%FAIL%\\u.exe", "-fC:\\P\\a.exe", "C:\\P\\"},
+    {"Empty", "", "", "", ""},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, ExpandedChainedCommand, ::testing::ValuesIn(kExpandCases),
+                         [](const ::testing::TestParamInfo<ExpandCase>& info) { return info.param.name; });
 
 struct SplitCase {
   const char* name;

@@ -58,5 +58,7 @@ std::string ReadChainedCommand(const std::string& productKey, const std::string&
 }
 
 std::string GetInstallationDirectory(const std::string& productKey) {
-  return InstallationDirectoryOf(ReadChainedCommand(productKey, std::string()), platform::SystemLeadByte);
+  const std::string command =
+      ExpandedCommand(ReadChainedCommand(productKey, std::string()), platform::ExpandEnvironment);
+  return InstallationDirectoryOf(command, platform::SystemLeadByte);
 }

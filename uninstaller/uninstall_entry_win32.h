@@ -17,5 +17,6 @@ EntryRead ReadUninstallEntry(const std::string& productKey, const std::string& w
 // The chained command, or empty on any failure.
 std::string ReadChainedCommand(const std::string& productKey, const std::string& wrapperPath);
 
-// The directory of the file named after " -f" in the chained command, or empty.
+// The directory of the file named after " -f" in the chained command, its environment variables
+// expanded, or empty.
 std::string GetInstallationDirectory(const std::string& productKey);

@@ -3,6 +3,7 @@
 #include <shellapi.h>
 #include <shlobj.h>
 
+#include <cstring>
 #include <vector>
 
 #include "chained_entry.h"
@@ -63,21 +64,105 @@ std::string FolderOf(int csidl) {
   return buffer;
 }
 
+// A folder named by a string value, read whole; an expandable value with its variables expanded.
+// Empty when the value is missing or of another type.
+std::string FolderValue(HKEY key, const char* valueName) {
+  DWORD type = 0;
+  DWORD size = 0;
+  if (RegQueryValueExA(key, valueName, nullptr, &type, nullptr, &size) != ERROR_SUCCESS || size == 0 ||
+      (type != REG_SZ && type != REG_EXPAND_SZ)) {
+    return std::string();
+  }
+  std::string data(size, '\0');
+  DWORD got = size;
+  if (RegQueryValueExA(key, valueName, nullptr, &type, reinterpret_cast<BYTE*>(&data[0]), &got) !=
+          ERROR_SUCCESS ||
+      got > size || (type != REG_SZ && type != REG_EXPAND_SZ)) {
+    return std::string();
+  }
+  data.resize(strnlen(data.c_str(), got));
+  return type == REG_EXPAND_SZ ? platform::ExpandEnvironment(data) : data;
+}
+
 std::string RegistryFolder(REGSAM view, const char* valueName) {
   win::UniqueKey key;
   if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion", 0,
                     KEY_QUERY_VALUE | view, key.put()) != ERROR_SUCCESS) {
     return std::string();
   }
-  char buffer[MAX_PATH + 1] = {};
-  DWORD size = MAX_PATH;
-  DWORD type = 0;
-  if (RegQueryValueExA(key.get(), valueName, nullptr, &type, reinterpret_cast<BYTE*>(buffer), &size) !=
-          ERROR_SUCCESS ||
-      (type != REG_SZ && type != REG_EXPAND_SZ)) {
-    return std::string();
+  return FolderValue(key.get(), valueName);
+}
+
+// The names of a key's subkeys. A name of 255 characters takes more than 255 bytes in a multi-byte
+// code page, so each is read whole; one that cannot be read is passed over, and the names after it
+// are still read.
+std::vector<std::string> SubkeyNames(HKEY key) {
+  DWORD count = 0;
+  if (RegQueryInfoKeyA(key, nullptr, nullptr, nullptr, &count, nullptr, nullptr, nullptr, nullptr, nullptr,
+                       nullptr, nullptr) != ERROR_SUCCESS) {
+    count = 0;
   }
-  return buffer;
+  std::vector<std::string> names;
+  for (DWORD index = 0;; ++index) {
+    LONG result = ERROR_SUCCESS;
+    const std::string name = platform::ReadWhole([&](char* buffer, std::size_t size) -> std::size_t {
+      DWORD length = static_cast<DWORD>(size);
+      result = RegEnumKeyExA(key, index, buffer, &length, nullptr, nullptr, nullptr, nullptr);
+      if (result == ERROR_MORE_DATA) return size;  // cut: read again with a larger buffer
+      return result == ERROR_SUCCESS ? length : 0;
+    });
+    if (result == ERROR_SUCCESS && !name.empty()) {
+      names.push_back(name);
+    } else if (result == ERROR_NO_MORE_ITEMS || index >= count) {
+      break;
+    }
+  }
+  return names;
+}
+
+// The directories directly inside `folder` ("." and ".." aside).
+std::vector<std::string> SubdirectoriesOf(const std::string& folder) {
+  std::vector<std::string> subdirectories;
+  if (folder.empty()) return subdirectories;
+  const std::string prefix = EnsureTrailingBackslash(folder, platform::SystemLeadByte);
+  WIN32_FIND_DATAA entry;
+  const win::UniqueFind search(FindFirstFileA((prefix + "*").c_str(), &entry));
+  if (!search) return subdirectories;
+  do {
+    const std::string name = entry.cFileName;
+    if (name == "." || name == ".." || !(entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) continue;
+    subdirectories.push_back(prefix + name);
+  } while (FindNextFileA(search.get(), &entry));
+  return subdirectories;
+}
+
+// Every user's folders, not only those of the account this program runs as (an administrator's,
+// when a user elevated it): the profiles folder and every folder in it, each profile root the
+// machine lists, and the public profile with its Desktop and Documents.
+void AddProfileFolders(const std::string& profilesFolder, std::vector<std::string>& folders) {
+  std::vector<std::string> profilesFolders = {profilesFolder};
+  win::UniqueKey list;
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\ProfileList", 0,
+                    KEY_READ | kRegistryView, list.put()) == ERROR_SUCCESS) {
+    for (const std::string& profile : SubkeyNames(list.get())) {
+      win::UniqueKey key;
+      if (RegOpenKeyExA(list.get(), profile.c_str(), 0, KEY_QUERY_VALUE | kRegistryView, key.put()) ==
+          ERROR_SUCCESS) {
+        folders.push_back(FolderValue(key.get(), "ProfileImagePath"));
+      }
+    }
+    profilesFolders.push_back(FolderValue(list.get(), "ProfilesDirectory"));
+    const std::string publicProfile = FolderValue(list.get(), "Public");
+    if (!publicProfile.empty()) {
+      folders.push_back(publicProfile);
+      folders.push_back(publicProfile + "\\Desktop");
+      folders.push_back(publicProfile + "\\Documents");
+    }
+  }
+  for (const std::string& folder : profilesFolders) {
+    folders.push_back(folder);
+    for (const std::string& child : SubdirectoriesOf(folder)) folders.push_back(child);
+  }
 }
 
 // The machine's shared folders, which a clean-up must never sweep.
@@ -94,8 +179,11 @@ std::vector<std::string> SharedFolders() {
       CSIDL_COMMON_DOCUMENTS,  CSIDL_APPDATA,          CSIDL_LOCAL_APPDATA,
   };
   for (int csidl : csidls) folders.push_back(FolderOf(csidl));
-  // The folder that holds the users' profiles.
-  folders.push_back(paths::DirectoryPart(FolderOf(CSIDL_PROFILE), platform::SystemLeadByte));
+  // The folder that holds the users' profiles, and every user's folders.
+  AddProfileFolders(paths::DirectoryPart(FolderOf(CSIDL_PROFILE), platform::SystemLeadByte), folders);
+  // The temporary folders: this account's and the machine's.
+  folders.push_back(ReadPath([](char* b, DWORD n) { return GetTempPathA(n, b); }));
+  if (!folders.front().empty()) folders.push_back(folders.front() + "\\Temp");
   // Program Files and Common Files of both views, whichever view this program has.
   const char* values[] = {"ProgramFilesDir",        "ProgramFilesDir (x86)", "ProgramW6432Dir",
                           "CommonFilesDir",         "CommonFilesDir (x86)",  "CommonW6432Dir"};
@@ -117,25 +205,18 @@ bool MaySweepInstallationDirectory(const std::string& installationDirectory) {
   return MaySweep(ComparablePath(installationDirectory), SharedFolders(), platform::SystemLeadByte);
 }
 
-void DeleteKeyTree(HKEY root, const std::string& keyPath) {
-  std::vector<std::string> subkeys;
+// Deletes the key `name` under the open key `parent`, every subkey first, depth first. Each key is
+// opened and deleted by its own name under its parent, so no call takes a path longer than one
+// name: the ANSI registry calls may refuse a long path even where every name in it is allowed.
+void DeleteKeyTree(HKEY parent, const std::string& name) {
   {
     win::UniqueKey key;
-    if (RegOpenKeyExA(root, keyPath.c_str(), 0, KEY_ALL_ACCESS | kRegistryView, key.put()) !=
-        ERROR_SUCCESS) {
+    if (RegOpenKeyExA(parent, name.c_str(), 0, KEY_ALL_ACCESS | kRegistryView, key.put()) != ERROR_SUCCESS) {
       return;  // missing, or out of reach: nothing to do
     }
-    char name[256];
-    for (DWORD index = 0;; ++index) {
-      DWORD length = sizeof(name);
-      const LONG result =
-          RegEnumKeyExA(key.get(), index, name, &length, nullptr, nullptr, nullptr, nullptr);
-      if (result != ERROR_SUCCESS) break;
-      subkeys.emplace_back(name, length);
-    }
+    for (const std::string& subkey : SubkeyNames(key.get())) DeleteKeyTree(key.get(), subkey);
   }
-  for (const std::string& subkey : subkeys) DeleteKeyTree(root, keyPath + "\\" + subkey);
-  (void)RegDeleteKeyExA(root, keyPath.c_str(), kRegistryView, 0);
+  (void)RegDeleteKeyExA(parent, name.c_str(), kRegistryView, 0);
 }
 
 }  // namespace
@@ -159,7 +240,9 @@ void StartAndWait(const std::string& verb, const std::string& program, const std
   auto given = [](const std::string& s) { return s.empty() ? nullptr : s.c_str(); };
   SHELLEXECUTEINFOA info = {};
   info.cbSize = sizeof(info);
-  info.fMask = SEE_MASK_NOCLOSEPROCESS;
+  // No shell UI: a program that cannot be started must not leave the run waiting on an error box
+  // that nobody may be there to dismiss.
+  info.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_FLAG_NO_UI;
   info.nShow = showCommand;
   info.lpVerb = given(verb);
   info.lpFile = given(program);
@@ -213,7 +296,8 @@ void RunUninstall(const std::string& productKey) {
   const std::string chainedCommand = ReadChainedCommand(productKey, std::string());
   if (chainedCommand.empty()) return;
 
-  const SplitCommand command = SplitCommandLine(chainedCommand);
+  // Started as Windows would start the installer's own entry: with its variables expanded.
+  const SplitCommand command = SplitCommandLine(ExpandedCommand(chainedCommand, platform::ExpandEnvironment));
   StartAndWait(std::string(), command.program, command.parameters, std::string(), SW_SHOW);
 
   // Clean up only when a read positively finds that the chained uninstaller removed the entry.
