@@ -59,9 +59,14 @@ struct HandleTraits {
   static HANDLE Empty() { return nullptr; }
   static void Close(HANDLE h) { (void)CloseHandle(h); }
 };
+struct ModuleTraits {
+  static HMODULE Empty() { return nullptr; }
+  static void Close(HMODULE h) { (void)FreeLibrary(h); }
+};
 
 using UniqueKey = UniqueHandle<HKEY, KeyTraits>;
 using UniqueFind = UniqueHandle<HANDLE, FindTraits>;
 using UniqueObject = UniqueHandle<HANDLE, HandleTraits>;
+using UniqueModule = UniqueHandle<HMODULE, ModuleTraits>;
 
 }  // namespace win

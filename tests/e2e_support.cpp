@@ -75,15 +75,39 @@ void Kill(Child& child) {
   WaitForSingleObject(child.process.get(), 5000);
 }
 
-bool ProcessRunning(const std::string& exeName) {
+namespace {
+
+// The ids of the processes whose program file is named `exeName` (case-insensitive).
+std::vector<DWORD> ProcessIds(const std::string& exeName) {
+  std::vector<DWORD> ids;
   const win::UniqueObject snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
-  if (!snapshot || snapshot.get() == INVALID_HANDLE_VALUE) return false;
+  if (!snapshot || snapshot.get() == INVALID_HANDLE_VALUE) return ids;
   PROCESSENTRY32 entry = {};
   entry.dwSize = sizeof(entry);
   for (BOOL more = Process32First(snapshot.get(), &entry); more; more = Process32Next(snapshot.get(), &entry)) {
-    if (lstrcmpiA(entry.szExeFile, exeName.c_str()) == 0) return true;
+    if (lstrcmpiA(entry.szExeFile, exeName.c_str()) == 0) ids.push_back(entry.th32ProcessID);
   }
-  return false;
+  return ids;
+}
+
+}  // namespace
+
+bool ProcessRunning(const std::string& exeName) { return !ProcessIds(exeName).empty(); }
+
+void KillProcesses(const std::string& exeName, DWORD ms) {
+  const ULONGLONG end = GetTickCount64() + ms;
+  int quietRounds = 0;
+  while (quietRounds < 5 && GetTickCount64() < end) {
+    const std::vector<DWORD> ids = ProcessIds(exeName);
+    quietRounds = ids.empty() ? quietRounds + 1 : 0;
+    for (DWORD id : ids) {
+      const win::UniqueObject process(OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, id));
+      if (!process) continue;
+      TerminateProcess(process.get(), 99);
+      WaitForSingleObject(process.get(), 5000);
+    }
+    Sleep(100);
+  }
 }
 
 bool WaitUntil(const std::function<bool()>& condition, DWORD ms) {

@@ -38,6 +38,9 @@ void Kill(Child& child);
 
 // Whether a process runs whose program file is named `exeName` (case-insensitive).
 bool ProcessRunning(const std::string& exeName);
+// Ends every process whose program file is named `exeName`, also those that start meanwhile,
+// until none has been seen for a moment or `ms` have passed. For cleaning up after a failure.
+void KillProcesses(const std::string& exeName, DWORD ms = kPatience);
 
 // Polls `condition` until it holds or `ms` have passed.
 bool WaitUntil(const std::function<bool()>& condition, DWORD ms);

@@ -469,6 +469,73 @@ TEST_F(UninstallerExpandableEntry, WithAnUnknownVariableSweepsNothing) {
   ExpectSettingsDeleted();
 }
 
+// ---- Never chained to itself ----
+
+struct SelfChainCase {
+  const char* name;
+  const char* registered;  // file name of the Uninstaller the installer registered as its command
+  const char* chaining;    // file name of the Uninstaller that chained the entry with -R
+};
+
+class UninstallerSelfChain : public Uninstaller, public ::testing::WithParamInterface<SelfChainCase> {
+ protected:
+  void TearDown() override {
+    // Should a chain of Uninstallers run on, end it here, so that it cannot reach later tests.
+    for (const char* name : {GetParam().registered, GetParam().chaining}) {
+      e2e::KillProcesses(name);
+      placed_.push_back(name);  // and remove the copies it left in the Windows directory
+    }
+    Uninstaller::TearDown();
+  }
+
+  bool AnyRunning() const {
+    return e2e::ProcessRunning(GetParam().registered) || e2e::ProcessRunning(GetParam().chaining);
+  }
+};
+
+// An installer registered the Uninstaller itself as its uninstall command and chained it. The
+// removal ends, no Uninstaller runs on or starts again, and nothing is deleted.
+TEST_P(UninstallerSelfChain, RemovalEndsWithoutStartingItselfAndDeletesNothing) {
+  const SelfChainCase& c = GetParam();
+  InstallFiles();
+  InstallSettings();
+  const std::string registered = install_ + c.registered;
+  ASSERT_TRUE(CopyFileA(e2e::DistProgram("Uninstaller.exe").c_str(), registered.c_str(), FALSE));
+  e2e::SetUninstallString(kLite, "\"" + registered + "\"");
+  e2e::SetString(HKEY_LOCAL_MACHINE, std::string(e2e::kUninstallRoot) + kLite, "DisplayName", "numiDesk Lite");
+  const std::string chaining = std::string(c.chaining) == c.registered ? registered : PlaceUninstaller(c.chaining);
+  ASSERT_EQ(RunUninstaller(chaining, "-R"), 0u);
+  const std::string chained = e2e::GetUninstallString(kLite).data;
+  ASSERT_EQ(chained, "\"" + WindowsDirectory() + c.chaining + "\" " + kMarker + "\"" + registered + "\"" + '\0');
+
+  Child app = e2e::StartMainApplication();
+
+  EXPECT_EQ(e2e::Run(WindowsDirectory() + "system32\\uninstaller.exe", "uninstaller.exe --remove numidesklite",
+                     e2e::kPatience),
+            0u);
+
+  EXPECT_EQ(e2e::WaitExit(app, e2e::kPatience), static_cast<DWORD>(e2e::kQuitReceived)) << "the removal did not run";
+  e2e::Kill(app);
+
+  EXPECT_TRUE(e2e::WaitUntil([&] { return !AnyRunning(); }, 5000)) << "an Uninstaller still runs";
+  Sleep(2000);
+  EXPECT_FALSE(AnyRunning()) << "an Uninstaller started again";
+  EXPECT_TRUE(InstalledFilesUntouched());
+  EXPECT_TRUE(e2e::FileExists(registered));
+  EXPECT_TRUE(SettingsUntouched());
+  EXPECT_TRUE(e2e::KeyExists(HKEY_LOCAL_MACHINE, kCompany));
+  EXPECT_EQ(e2e::GetUninstallString(kLite).data, chained);
+}
+
+const SelfChainCase kSelfChainCases[] = {
+    {"PlainName", "Uninstaller.exe", "Uninstaller.exe"},
+    {"OtherName", "numiDeskRemover.exe", "numiDeskRemover.exe"},
+    {"CopyUnderAnotherName", "numiDeskRemover.exe", "Uninstaller.exe"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, UninstallerSelfChain, ::testing::ValuesIn(kSelfChainCases),
+                         [](const ::testing::TestParamInfo<SelfChainCase>& info) { return info.param.name; });
+
 // ---- Locked files ----
 
 TEST_F(Uninstaller, AFileReleasedDuringTheSweepIsDeleted) {

@@ -11,6 +11,7 @@
 #include "paths.h"
 #include "platform.h"
 #include "read_whole.h"
+#include "self_mark_win32.h"
 #include "sweep_guard.h"
 #include "uninstall_entry_win32.h"
 #include "unique_handle.h"
@@ -298,6 +299,9 @@ void RunUninstall(const std::string& productKey) {
 
   // Started as Windows would start the installer's own entry: with its variables expanded.
   const SplitCommand command = SplitCommandLine(ExpandedCommand(chainedCommand, platform::ExpandEnvironment));
+  // Never the Uninstaller itself: it would hand the uninstall back to its relocated copy, which
+  // would start it again, without end. Nothing is started and nothing deleted.
+  if (IsUninstallerProgram(command.program)) return;
   StartAndWait(std::string(), command.program, command.parameters, std::string(), SW_SHOW);
 
   // Clean up only when a read positively finds that the chained uninstaller removed the entry.

@@ -1,0 +1,25 @@
+#include "self_mark_win32.h"
+
+#include <windows.h>
+
+#include "read_whole.h"
+#include "self_mark.h"
+#include "unique_handle.h"
+
+bool IsUninstallerProgram(const std::string& program) {
+  if (program.empty()) return false;
+  const std::string file = platform::ReadWhole([&](char* buffer, std::size_t size) -> std::size_t {
+    return SearchPathA(nullptr, program.c_str(), ".exe", static_cast<DWORD>(size), buffer, nullptr);
+  });
+  if (file.empty()) return false;
+
+  // Mapped as data only: nothing of the file runs, and a program of the other bitness loads too.
+  const win::UniqueModule module(LoadLibraryExA(file.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE));
+  if (!module) return false;  // not a program file
+  const HRSRC resource = FindResourceA(module.get(), kSelfMarkName, RT_RCDATA);
+  if (resource == nullptr) return false;
+  const HGLOBAL loaded = LoadResource(module.get(), resource);
+  const void* bytes = loaded != nullptr ? LockResource(loaded) : nullptr;
+  if (bytes == nullptr) return false;
+  return IsSelfMark(std::string(static_cast<const char*>(bytes), SizeofResource(module.get(), resource)));
+}
