@@ -4,6 +4,7 @@
 
 #include "close_request.h"
 #include "failure_report.h"
+#include "startup.h"
 
 namespace {
 
@@ -14,4 +15,7 @@ int Quit() {
 
 }  // namespace
 
-int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) { return failure::RunWithRuntimeErrorReport(Quit); }
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+  startup::HardenAndName("Quitter");
+  return failure::RunWithRuntimeErrorReport(Quit);
+}

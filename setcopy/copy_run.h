@@ -11,7 +11,7 @@ namespace setcopy {
 // Receives the progress lines of a run, one at a time.
 using ProgressSink = std::function<void(const std::string&)>;
 
-// The program's sink: it takes a progress line and does nothing with it.
+// The program's sink: each progress line becomes a line of the trace.
 void LogProgress(const std::string& line);
 
 // Runs the copy for the program at `ownPath` with `arguments` (argument 1 first); with no

@@ -5,6 +5,7 @@
 #include "args.h"
 #include "copy_rules.h"
 #include "platform.h"
+#include "trace.h"
 #include "unique_handle.h"
 
 namespace setcopy {
@@ -30,7 +31,7 @@ void CopyOneFile(const std::string& sourcePath, const std::string& targetPath,
 
 }  // namespace
 
-void LogProgress(const std::string&) {}
+void LogProgress(const std::string& line) { trace::Line(line.c_str()); }
 
 void RunCopy(const std::string& ownPath, const std::vector<std::string>& arguments,
              const ProgressSink& log) {

@@ -1,10 +1,11 @@
 // Setcopy: copies every file of its own directory that has the extension of argument 1 into the
-// directory of argument 1. Progress lines are discarded; the exit code is 0 whatever happened.
+// directory of argument 1. Progress lines go to the trace; the exit code is 0 whatever happened.
 #include <windows.h>
 
 #include "copy_run.h"
 #include "failure_report.h"
 #include "platform.h"
+#include "startup.h"
 
 namespace {
 
@@ -15,4 +16,7 @@ int Copy() {
 
 }  // namespace
 
-int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) { return failure::RunWithApplicationErrorReport(Copy); }
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+  startup::HardenAndName("Setcopy");
+  return failure::RunWithApplicationErrorReport(Copy);
+}

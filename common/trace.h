@@ -1,0 +1,26 @@
+// The programs' trace: one line per step or decision on the debug output (OutputDebugStringA).
+// It shows the user nothing and writes no file; DebugView and debuggers read it, and Wine prints
+// it on its debugstr channel. Plain characters only, so that the smallest program can use it.
+#pragma once
+
+namespace trace {
+
+// Names the program; every line starts with this name, a colon and a blank. Set once, at start.
+void SetProgram(const char* name);
+
+// Writes one line: the program's name, ": ", then the parts joined without anything between them.
+void Line(const char* a, const char* b = "", const char* c = "", const char* d = "", const char* e = "",
+          const char* f = "");
+
+// A number as decimal text, to be a part of a line.
+class Decimal {
+ public:
+  explicit Decimal(unsigned long value);
+  operator const char*() const { return text_ + start_; }
+
+ private:
+  char text_[24];
+  int start_;
+};
+
+}  // namespace trace
