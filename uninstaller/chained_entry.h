@@ -25,6 +25,7 @@ struct EntryRead {
   };
   State state = Failed;
   std::string command;
+  std::string failure;  // for Failed: which step failed, and its error code
 };
 
 // Whether a read positively shows the entry gone: no key, or no chained command left in it.

@@ -51,10 +51,10 @@ TEST(ChainedForm, ChainingAgainKeepsTheCommandAndOneMarker) {
 }
 
 TEST(EntryIsGone, OnlyAPositiveReadCounts) {
-  EXPECT_TRUE(EntryIsGone({EntryRead::KeyMissing, ""}));
-  EXPECT_TRUE(EntryIsGone({EntryRead::Read, ""}));
-  EXPECT_FALSE(EntryIsGone({EntryRead::Read, "C:\\u.exe"}));
-  EXPECT_FALSE(EntryIsGone({EntryRead::Failed, ""}));
+  EXPECT_TRUE(EntryIsGone({EntryRead::KeyMissing, "", ""}));
+  EXPECT_TRUE(EntryIsGone({EntryRead::Read, "", ""}));
+  EXPECT_FALSE(EntryIsGone({EntryRead::Read, "C:\\u.exe", ""}));
+  EXPECT_FALSE(EntryIsGone({EntryRead::Failed, "", "the key cannot be opened, error 5"}));
 }
 
 struct DirectoryCase {

@@ -12,15 +12,31 @@
 #include "paths.h"
 #include "platform.h"
 #include "product.h"
+#include "startup.h"
+#include "trace.h"
 #include "uninstall_run_win32.h"
 
 namespace {
 
+const char* ModeName(Mode mode) {
+  switch (mode) {
+    case Mode::Chaining:
+      return "chaining";
+    case Mode::Uninstall:
+      return "uninstall";
+    case Mode::HandOver:
+      return "hand-over";
+  }
+  return "";
+}
+
 int Uninstall() {
   const std::string ownPath = platform::OwnPath();
   const std::string productKey = SelectProductKey(paths::FileNamePart(ownPath, platform::SystemLeadByte));
+  const Mode mode = ChooseMode(platform::CommandLineArguments());
+  trace::Line("mode: ", ModeName(mode), ", product key: ", productKey.c_str());
 
-  switch (ChooseMode(platform::CommandLineArguments())) {
+  switch (mode) {
     case Mode::Chaining:
       (void)RelocateSelf(productKey, ownPath);
       break;
@@ -31,7 +47,14 @@ int Uninstall() {
       const std::string copy = RelocateSelf(productKey, ownPath);
       const std::string directory = paths::DirectoryPart(copy, platform::SystemLeadByte);
       // Not waited for: the copy carries on with the uninstall on its own.
-      (void)ShellExecuteA(nullptr, nullptr, copy.c_str(), "start", directory.c_str(), SW_SHOW);
+      const HINSTANCE started = ShellExecuteA(nullptr, nullptr, copy.c_str(), "start", directory.c_str(), SW_SHOW);
+      // Values above 32 mean started; others are error codes.
+      const auto code = reinterpret_cast<ULONG_PTR>(started);
+      if (code > 32) {
+        trace::Line("hand-over: copy started with \"start\"");
+      } else {
+        trace::Line("hand-over: copy not started, error ", trace::Decimal(static_cast<unsigned long>(code)));
+      }
       break;
     }
   }
@@ -40,4 +63,7 @@ int Uninstall() {
 
 }  // namespace
 
-int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) { return failure::RunWithApplicationErrorReport(Uninstall); }
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+  startup::HardenAndName("Uninstaller");
+  return failure::RunWithApplicationErrorReport(Uninstall);
+}

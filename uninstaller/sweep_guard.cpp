@@ -65,14 +65,38 @@ std::string DrivePathOfAdminShare(const std::string& path) {
   return std::string(1, shareName[0]) + ":" + (rest.empty() ? "\\" : rest);
 }
 
-bool MaySweep(const std::string& directory, const std::vector<std::string>& sharedFolders,
-              paths::LeadByteTest isLead) {
-  if (!IsFullPath(directory) || IsRootPath(directory, isLead)) return false;
+SweepVerdict JudgeSweep(const std::string& directory, const std::vector<std::string>& sharedFolders,
+                        paths::LeadByteTest isLead) {
+  if (!IsFullPath(directory)) return SweepVerdict{SweepVerdict::NotFullPath, std::string()};
+  if (IsRootPath(directory, isLead)) return SweepVerdict{SweepVerdict::Root, directory};
   // A folder reached through an administrative share is the folder on that drive.
   const std::string local = DrivePathOfAdminShare(directory);
-  if (IsRootPath(local, isLead)) return false;
+  if (IsRootPath(local, isLead)) return SweepVerdict{SweepVerdict::Root, local};
   for (const std::string& shared : sharedFolders) {
-    if (!shared.empty() && (SamePath(directory, shared, isLead) || SamePath(local, shared, isLead))) return false;
+    if (!shared.empty() && (SamePath(directory, shared, isLead) || SamePath(local, shared, isLead))) {
+      return SweepVerdict{SweepVerdict::SharedFolder, shared};
+    }
   }
-  return true;
+  return SweepVerdict{SweepVerdict::Allowed, std::string()};
+}
+
+std::string DescribeSweepVerdict(const SweepVerdict& verdict, const std::string& directory) {
+  if (directory.empty()) return "sweep guard: no installation directory, nothing to sweep";
+  const std::string quoted = "\"" + directory + "\"";
+  switch (verdict.reason) {
+    case SweepVerdict::Allowed:
+      return "sweep guard: " + quoted + " may be swept";
+    case SweepVerdict::NotFullPath:
+      return "sweep guard: refused " + quoted + ": not a full path";
+    case SweepVerdict::Root:
+      return "sweep guard: refused " + quoted + ": the root \"" + verdict.folder + "\"";
+    case SweepVerdict::SharedFolder:
+      return "sweep guard: refused " + quoted + ": the shared folder \"" + verdict.folder + "\"";
+  }
+  return std::string();
+}
+
+bool MaySweep(const std::string& directory, const std::vector<std::string>& sharedFolders,
+              paths::LeadByteTest isLead) {
+  return JudgeSweep(directory, sharedFolders, isLead).reason == SweepVerdict::Allowed;
 }

@@ -22,7 +22,26 @@ bool SamePath(const std::string& a, const std::string& b, paths::LeadByteTest is
 // a shared folder is recognised under that name too; any other path unchanged.
 std::string DrivePathOfAdminShare(const std::string& path);
 
+// The guard's verdict on an installation directory, and what decided it.
+struct SweepVerdict {
+  enum Reason {
+    Allowed,
+    NotFullPath,   // relative, or a device path
+    Root,          // a drive or share root, also one reached through an administrative share
+    SharedFolder,  // one of the machine's shared folders; `folder` names the one it matched
+  };
+  Reason reason = NotFullPath;
+  std::string folder;
+};
+
 // `directory` is the installation directory as a normalized full path; `sharedFolders` the
 // machine's well-known folders, normalized the same way.
+SweepVerdict JudgeSweep(const std::string& directory, const std::vector<std::string>& sharedFolders,
+                        paths::LeadByteTest isLead);
+
+// The verdict as a line of the trace, naming the directory and what it matched; for an empty
+// directory, that there is nothing to sweep.
+std::string DescribeSweepVerdict(const SweepVerdict& verdict, const std::string& directory);
+
 bool MaySweep(const std::string& directory, const std::vector<std::string>& sharedFolders,
               paths::LeadByteTest isLead);

@@ -9,46 +9,67 @@ namespace {
 const std::vector<std::string> kShared = {"C:\\windows", "C:\\Program Files",
                                           "C:\\users\\Public\\Documents"};
 
+using V = SweepVerdict;
+
 struct SweepCase {
   const char* name;
   const char* directory;
   bool maySweep;
+  V::Reason reason;
+  const char* matched;  // the root or shared folder the verdict names
 };
 
 class SweepGuard : public ::testing::TestWithParam<SweepCase> {};
 
 TEST_P(SweepGuard, AllowsOnlyAFolderOfItsOwn) {
-  EXPECT_EQ(MaySweep(GetParam().directory, kShared, paths::NoLeadBytes), GetParam().maySweep);
+  const SweepCase& c = GetParam();
+  EXPECT_EQ(MaySweep(c.directory, kShared, paths::NoLeadBytes), c.maySweep);
+  const SweepVerdict verdict = JudgeSweep(c.directory, kShared, paths::NoLeadBytes);
+  EXPECT_EQ(verdict.reason, c.reason);
+  EXPECT_EQ(verdict.folder, c.matched);
 }
 
 const SweepCase kSweepCases[] = {
-    {"ProductFolder", "C:\\Program Files\\numiDesk\\", true},
-    {"ProductFolderWithoutBackslash", "C:\\Apps\\numiDesk", true},
-    {"UncProductFolder", "\\\\srv\\share\\numiDesk\\", true},
-    {"Empty", "", false},
-    {"Relative", "numiDesk\\", false},
-    {"RootRelative", "\\numiDesk\\", false},
-    {"DriveRelative", "C:numiDesk\\", false},
-    {"DriveOnly", "C:", false},
-    {"DriveRoot", "C:\\", false},
-    {"DriveRootDoubled", "D:\\\\", false},
-    {"ShareRoot", "\\\\srv\\share\\", false},
-    {"ShareRootWithoutBackslash", "\\\\srv\\share", false},
-    {"ServerOnly", "\\\\srv\\", false},
-    {"DevicePath", "\\\\?\\C:\\Apps\\numiDesk\\", false},
-    {"DeviceNamespace", "\\\\.\\C:\\Apps\\", false},
-    {"WindowsDirectory", "C:\\WINDOWS\\", false},
-    {"ProgramFilesOtherCase", "c:\\program files", false},
-    {"SharedFolderWithBackslashes", "C:\\users\\public\\documents\\\\", false},
-    {"InsideWindowsDirectory", "C:\\windows\\numiDesk\\", true},
-    {"WindowsThroughAdminShare", "\\\\localhost\\C$\\Windows\\", false},
-    {"RootThroughAdminShare", "\\\\127.0.0.1\\c$\\", false},
-    {"ProductThroughAdminShare", "\\\\srv\\C$\\Apps\\numiDesk\\", true},
-    {"OrdinaryShareNamedLikeAFolder", "\\\\srv\\windows\\x\\", true},
+    {"ProductFolder", "C:\\Program Files\\numiDesk\\", true, V::Allowed, ""},
+    {"ProductFolderWithoutBackslash", "C:\\Apps\\numiDesk", true, V::Allowed, ""},
+    {"UncProductFolder", "\\\\srv\\share\\numiDesk\\", true, V::Allowed, ""},
+    {"Empty", "", false, V::NotFullPath, ""},
+    {"Relative", "numiDesk\\", false, V::NotFullPath, ""},
+    {"RootRelative", "\\numiDesk\\", false, V::NotFullPath, ""},
+    {"DriveRelative", "C:numiDesk\\", false, V::NotFullPath, ""},
+    {"DriveOnly", "C:", false, V::NotFullPath, ""},
+    {"DriveRoot", "C:\\", false, V::Root, "C:\\"},
+    {"DriveRootDoubled", "D:\\\\", false, V::Root, "D:\\\\"},
+    {"ShareRoot", "\\\\srv\\share\\", false, V::Root, "\\\\srv\\share\\"},
+    {"ShareRootWithoutBackslash", "\\\\srv\\share", false, V::Root, "\\\\srv\\share"},
+    {"ServerOnly", "\\\\srv\\", false, V::NotFullPath, ""},
+    {"DevicePath", "\\\\?\\C:\\Apps\\numiDesk\\", false, V::NotFullPath, ""},
+    {"DeviceNamespace", "\\\\.\\C:\\Apps\\", false, V::NotFullPath, ""},
+    {"WindowsDirectory", "C:\\WINDOWS\\", false, V::SharedFolder, "C:\\windows"},
+    {"ProgramFilesOtherCase", "c:\\program files", false, V::SharedFolder, "C:\\Program Files"},
+    {"SharedFolderWithBackslashes", "C:\\users\\public\\documents\\\\", false, V::SharedFolder, "C:\\users\\Public\\Documents"},
+    {"InsideWindowsDirectory", "C:\\windows\\numiDesk\\", true, V::Allowed, ""},
+    {"WindowsThroughAdminShare", "\\\\localhost\\C$\\Windows\\", false, V::SharedFolder, "C:\\windows"},
+    {"RootThroughAdminShare", "\\\\127.0.0.1\\c$\\", false, V::Root, "\\\\127.0.0.1\\c$\\"},
+    {"ProductThroughAdminShare", "\\\\srv\\C$\\Apps\\numiDesk\\", true, V::Allowed, ""},
+    {"OrdinaryShareNamedLikeAFolder", "\\\\srv\\windows\\x\\", true, V::Allowed, ""},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, SweepGuard, ::testing::ValuesIn(kSweepCases),
                          [](const ::testing::TestParamInfo<SweepCase>& info) { return info.param.name; });
+
+TEST(DescribeSweepVerdict, NamesTheDirectoryAndWhatItMatched) {
+  EXPECT_EQ(DescribeSweepVerdict(SweepVerdict{V::Allowed, ""}, "C:\\Apps\\numiDesk\\"),
+            "sweep guard: \"C:\\Apps\\numiDesk\\\" may be swept");
+  EXPECT_EQ(DescribeSweepVerdict(SweepVerdict{V::NotFullPath, ""}, ""),
+            "sweep guard: no installation directory, nothing to sweep");
+  EXPECT_EQ(DescribeSweepVerdict(SweepVerdict{V::NotFullPath, ""}, "numiDesk\\"),
+            "sweep guard: refused \"numiDesk\\\": not a full path");
+  EXPECT_EQ(DescribeSweepVerdict(SweepVerdict{V::Root, "C:\\"}, "C:\\"),
+            "sweep guard: refused \"C:\\\": the root \"C:\\\"");
+  EXPECT_EQ(DescribeSweepVerdict(SweepVerdict{V::SharedFolder, "C:\\WINDOWS"}, "c:\\windows\\"),
+            "sweep guard: refused \"c:\\windows\\\": the shared folder \"C:\\WINDOWS\"");
+}
 
 TEST(DrivePathOfAdminShare, MapsOnlyDriveLetterShares) {
   EXPECT_EQ(DrivePathOfAdminShare("\\\\srv\\D$\\Apps"), "D:\\Apps");

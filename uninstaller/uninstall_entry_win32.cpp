@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform.h"
+#include "trace.h"
 #include "unique_handle.h"
 
 namespace {
@@ -10,7 +11,9 @@ namespace {
 const char kUninstallRoot[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
 const char kValueName[] = "UninstallString";
 
-EntryRead FailedRead() { return EntryRead{EntryRead::Failed, std::string()}; }
+EntryRead FailedRead(const std::string& why) { return EntryRead{EntryRead::Failed, std::string(), why}; }
+
+std::string Number(unsigned long value) { return std::string(trace::Decimal(value)); }
 
 }  // namespace
 
@@ -18,8 +21,8 @@ EntryRead ReadUninstallEntry(const std::string& productKey, const std::string& w
   win::UniqueKey key;
   const LONG opened = RegOpenKeyExA(HKEY_LOCAL_MACHINE, (kUninstallRoot + productKey).c_str(), 0,
                                     KEY_ALL_ACCESS | kRegistryView, key.put());
-  if (opened == ERROR_FILE_NOT_FOUND) return EntryRead{EntryRead::KeyMissing, std::string()};
-  if (opened != ERROR_SUCCESS) return FailedRead();
+  if (opened == ERROR_FILE_NOT_FOUND) return EntryRead{EntryRead::KeyMissing, std::string(), std::string()};
+  if (opened != ERROR_SUCCESS) return FailedRead("the key cannot be opened, error " + Number(opened));
 
   std::string value;
   DWORD type = 0;
@@ -28,15 +31,16 @@ EntryRead ReadUninstallEntry(const std::string& productKey, const std::string& w
   if (sized == ERROR_FILE_NOT_FOUND) {
     // A missing value reads as the empty text.
   } else if (sized != ERROR_SUCCESS) {
-    return FailedRead();
+    return FailedRead("the value cannot be read, error " + Number(sized));
   } else if (size != 0) {
-    if (type != REG_SZ && type != REG_EXPAND_SZ) return FailedRead();
+    if (type != REG_SZ && type != REG_EXPAND_SZ) return FailedRead("the value is of type " + Number(type) + ", not a string");
     std::string data(size, '\0');
     DWORD got = size;
-    if (RegQueryValueExA(key.get(), kValueName, nullptr, &type, reinterpret_cast<BYTE*>(&data[0]),
-                         &got) != ERROR_SUCCESS ||
-        (type != REG_SZ && type != REG_EXPAND_SZ) || got > size) {
-      return FailedRead();
+    const LONG read =
+        RegQueryValueExA(key.get(), kValueName, nullptr, &type, reinterpret_cast<BYTE*>(&data[0]), &got);
+    if (read != ERROR_SUCCESS) return FailedRead("the value cannot be read, error " + Number(read));
+    if ((type != REG_SZ && type != REG_EXPAND_SZ) || got > size) {
+      return FailedRead("the value changed while it was read");
     }
     // The text ends at the first NUL, or with the data when there is none.
     value.assign(data.c_str(), strnlen(data.c_str(), got));
@@ -45,12 +49,12 @@ EntryRead ReadUninstallEntry(const std::string& productKey, const std::string& w
   const std::string command = ChainedCommandOf(value);
   if (!wrapperPath.empty()) {
     const std::string chained = ComposeChainedValue(wrapperPath, command);
-    if (RegSetValueExA(key.get(), kValueName, 0, REG_SZ, reinterpret_cast<const BYTE*>(chained.c_str()),
-                       static_cast<DWORD>(chained.size() + 1)) != ERROR_SUCCESS) {
-      return FailedRead();
-    }
+    const LONG written = RegSetValueExA(key.get(), kValueName, 0, REG_SZ,
+                                        reinterpret_cast<const BYTE*>(chained.c_str()),
+                                        static_cast<DWORD>(chained.size() + 1));
+    if (written != ERROR_SUCCESS) return FailedRead("the chained form cannot be written, error " + Number(written));
   }
-  return EntryRead{EntryRead::Read, command};
+  return EntryRead{EntryRead::Read, command, std::string()};
 }
 
 std::string ReadChainedCommand(const std::string& productKey, const std::string& wrapperPath) {

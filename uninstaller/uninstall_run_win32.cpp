@@ -13,6 +13,7 @@
 #include "read_whole.h"
 #include "self_mark_win32.h"
 #include "sweep_guard.h"
+#include "trace.h"
 #include "uninstall_entry_win32.h"
 #include "unique_handle.h"
 
@@ -20,6 +21,10 @@ namespace {
 
 constexpr ULONGLONG kDeletionDeadlineMs = 15000;
 constexpr DWORD kVolumeLabel = 0x08;  // the old volume-label attribute bit
+
+std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+
+const char* RootName(HKEY root) { return root == HKEY_CURRENT_USER ? "HKCU\\" : "HKLM\\"; }
 
 bool IsPlainFile(const std::string& path) {
   const DWORD attributes = GetFileAttributesA(path.c_str());
@@ -202,22 +207,50 @@ std::vector<std::string> SharedFolders() {
 // The installation directory may be swept only when it is a full path of its own, not a root
 // and not one of the machine's shared folders.
 bool MaySweepInstallationDirectory(const std::string& installationDirectory) {
-  if (!IsFullPath(installationDirectory)) return false;
-  return MaySweep(ComparablePath(installationDirectory), SharedFolders(), platform::SystemLeadByte);
+  const SweepVerdict verdict =
+      IsFullPath(installationDirectory)
+          ? JudgeSweep(ComparablePath(installationDirectory), SharedFolders(), platform::SystemLeadByte)
+          : SweepVerdict{SweepVerdict::NotFullPath, std::string()};
+  trace::Line(DescribeSweepVerdict(verdict, installationDirectory).c_str());
+  return verdict.reason == SweepVerdict::Allowed;
 }
 
 // Deletes the key `name` under the open key `parent`, every subkey first, depth first. Each key is
 // opened and deleted by its own name under its parent, so no call takes a path longer than one
 // name: the ANSI registry calls may refuse a long path even where every name in it is allowed.
-void DeleteKeyTree(HKEY parent, const std::string& name) {
+// The result of deleting the key itself: ERROR_FILE_NOT_FOUND when it was not there.
+LONG DeleteKeyTree(HKEY parent, const std::string& name) {
   {
     win::UniqueKey key;
-    if (RegOpenKeyExA(parent, name.c_str(), 0, KEY_ALL_ACCESS | kRegistryView, key.put()) != ERROR_SUCCESS) {
-      return;  // missing, or out of reach: nothing to do
-    }
-    for (const std::string& subkey : SubkeyNames(key.get())) DeleteKeyTree(key.get(), subkey);
+    const LONG opened = RegOpenKeyExA(parent, name.c_str(), 0, KEY_ALL_ACCESS | kRegistryView, key.put());
+    if (opened != ERROR_SUCCESS) return opened;  // missing, or out of reach: nothing to do
+    for (const std::string& subkey : SubkeyNames(key.get())) (void)DeleteKeyTree(key.get(), subkey);
   }
-  (void)RegDeleteKeyExA(parent, name.c_str(), kRegistryView, 0);
+  return RegDeleteKeyExA(parent, name.c_str(), kRegistryView, 0);
+}
+
+void TraceKeyResult(HKEY root, const std::string& keyPath, LONG result) {
+  const std::string key = RootName(root) + keyPath;
+  if (result == ERROR_SUCCESS) {
+    trace::Line("key deleted: ", key.c_str());
+  } else if (result == ERROR_FILE_NOT_FOUND) {
+    trace::Line("key not there: ", key.c_str());
+  } else {
+    trace::Line("key kept: ", key.c_str(), ", error ", trace::Decimal(result));
+  }
+}
+
+// Why the first read ended the run, or why the second read keeps the clean-up from happening.
+std::string DescribeRead(const EntryRead& read) {
+  switch (read.state) {
+    case EntryRead::KeyMissing:
+      return "the uninstall entry does not exist";
+    case EntryRead::Failed:
+      return "the read failed: " + read.failure;
+    case EntryRead::Read:
+      break;
+  }
+  return read.command.empty() ? "no chained command left in the entry" : "the entry still holds the chained command";
 }
 
 }  // namespace
@@ -230,9 +263,23 @@ std::string RelocateSelf(const std::string& productKey, const std::string& ownPa
   const std::string copy = EnsureTrailingBackslash(windowsDirectory, platform::SystemLeadByte) +
                            paths::FileNamePart(ownPath, platform::SystemLeadByte);
   (void)SetFileAttributesA(copy.c_str(), FILE_ATTRIBUTE_NORMAL);  // an earlier copy may be read-only
-  (void)CopyFileA(ownPath.c_str(), copy.c_str(), FALSE);           // fails when run from the copy itself
+  // Fails when run from the copy itself.
+  if (CopyFileA(ownPath.c_str(), copy.c_str(), FALSE)) {
+    trace::Line("copy: ", Quoted(copy).c_str(), " written");
+  } else {
+    trace::Line("copy: ", Quoted(copy).c_str(), " not written, error ", trace::Decimal(GetLastError()));
+  }
   // Chain only a copy that exists: an entry naming a missing file could no longer be removed.
-  if (IsPlainFile(copy)) (void)ReadChainedCommand(productKey, copy);
+  if (!IsPlainFile(copy)) {
+    trace::Line("entry not chained: there is no copy to name");
+    return copy;
+  }
+  const EntryRead chained = ReadUninstallEntry(productKey, copy);
+  if (chained.state == EntryRead::Read) {
+    trace::Line("entry chained: ", Quoted(copy).c_str(), " in front of ", Quoted(chained.command).c_str());
+  } else {
+    trace::Line("entry not chained: ", DescribeRead(chained).c_str());
+  }
   return copy;
 }
 
@@ -249,67 +296,115 @@ void StartAndWait(const std::string& verb, const std::string& program, const std
   info.lpFile = given(program);
   info.lpParameters = given(parameters);
   info.lpDirectory = given(directory);
-  (void)ShellExecuteExA(&info);  // when nothing started, hProcess stays null
+  trace::Line("starting ", Quoted(program).c_str(), " with parameters ", Quoted(parameters).c_str());
+  // When nothing started, hProcess stays null.
+  if (!ShellExecuteExA(&info)) {
+    trace::Line("not started: ShellExecuteExA failed, error ", trace::Decimal(GetLastError()));
+  }
   const win::UniqueObject process(info.hProcess);
-  if (process) (void)WaitForSingleObject(process.get(), INFINITE);
+  if (!process) {
+    trace::Line("no process to wait for");
+    return;
+  }
+  trace::Line("waiting for process ", trace::Decimal(GetProcessId(process.get())));
+  (void)WaitForSingleObject(process.get(), INFINITE);
+  DWORD exitCode = 0;
+  (void)GetExitCodeProcess(process.get(), &exitCode);
+  trace::Line("wait ended: the process ended with exit code ", trace::Decimal(exitCode));
 }
 
 void DeleteMatchingFiles(const std::string& mask) {
   const std::string expanded = FullPathOf(mask);
   WIN32_FIND_DATAA entry;
   const win::UniqueFind search(FindFirstFileA(expanded.c_str(), &entry));
-  if (!search) return;
+  if (!search) {
+    trace::Line("sweep: nothing matches ", Quoted(expanded).c_str());
+    return;
+  }
 
   const ULONGLONG sweepStart = GetTickCount64();  // monotonic: clock changes do not move the deadline
   const std::string directory = paths::DirectoryPrefix(mask, platform::SystemLeadByte);
+  unsigned long deletedCount = 0;
+  unsigned long leftCount = 0;
   do {
     const std::string name = entry.cFileName;
     if (name.empty() || name[0] == '.') continue;
     if (entry.dwFileAttributes & (kVolumeLabel | FILE_ATTRIBUTE_DIRECTORY)) continue;
     const std::string path = directory + name;
     (void)SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-    while (!DeleteFileA(path.c_str()) && GetTickCount64() - sweepStart < kDeletionDeadlineMs) {
+    bool deleted = false;
+    while (!(deleted = DeleteFileA(path.c_str()) != FALSE) && GetTickCount64() - sweepStart < kDeletionDeadlineMs) {
       // a file still in use is tried again at once until the deadline
     }
+    if (deleted) {
+      ++deletedCount;
+    } else {
+      ++leftCount;
+      trace::Line("left after the deadline: ", Quoted(path).c_str(), ", error ", trace::Decimal(GetLastError()));
+    }
   } while (FindNextFileA(search.get(), &entry));
+  trace::Line("sweep: ", trace::Decimal(deletedCount), " files deleted, ", trace::Decimal(leftCount), " left");
 }
 
 void DeleteRegistryKey(HKEY root, const std::string& keyPath, bool onlyWithoutSubkeys) {
   if (onlyWithoutSubkeys) {
     win::UniqueKey key;
-    if (RegOpenKeyExA(root, keyPath.c_str(), 0, KEY_ALL_ACCESS | kRegistryView, key.put()) !=
-        ERROR_SUCCESS) {
+    const LONG opened = RegOpenKeyExA(root, keyPath.c_str(), 0, KEY_ALL_ACCESS | kRegistryView, key.put());
+    if (opened != ERROR_SUCCESS) {
+      TraceKeyResult(root, keyPath, opened);
       return;
     }
     DWORD subkeys = 0;
     if (RegQueryInfoKeyA(key.get(), nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, nullptr,
                          nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS &&
         subkeys > 0) {
+      trace::Line("key kept: ", (RootName(root) + keyPath).c_str(), ", it has ", trace::Decimal(subkeys),
+                  " subkeys");
       return;
     }
   }
-  DeleteKeyTree(root, keyPath);
+  TraceKeyResult(root, keyPath, DeleteKeyTree(root, keyPath));
 }
 
 void RunUninstall(const std::string& productKey) {
   SendCloseRequest();
   const std::string installationDirectory = GetInstallationDirectory(productKey);
-  const std::string chainedCommand = ReadChainedCommand(productKey, std::string());
-  if (chainedCommand.empty()) return;
+  trace::Line("installation directory: ", Quoted(installationDirectory).c_str());
+  const EntryRead first = ReadUninstallEntry(productKey, std::string());
+  const std::string& chainedCommand = first.command;
+  if (chainedCommand.empty()) {
+    trace::Line("nothing started: ", DescribeRead(first).c_str());
+    return;
+  }
+  trace::Line("chained command: ", Quoted(chainedCommand).c_str());
 
   // Started as Windows would start the installer's own entry: with its variables expanded.
   const SplitCommand command = SplitCommandLine(ExpandedCommand(chainedCommand, platform::ExpandEnvironment));
   // Never the Uninstaller itself: it would hand the uninstall back to its relocated copy, which
   // would start it again, without end. Nothing is started and nothing deleted.
-  if (IsUninstallerProgram(command.program)) return;
+  if (IsUninstallerProgram(command.program)) {
+    trace::Line("not started: the chained command leads back to the Uninstaller, ", Quoted(command.program).c_str());
+    return;
+  }
   StartAndWait(std::string(), command.program, command.parameters, std::string(), SW_SHOW);
 
   // Clean up only when a read positively finds that the chained uninstaller removed the entry.
-  if (!EntryIsGone(ReadUninstallEntry(productKey, std::string()))) return;
+  const EntryRead second = ReadUninstallEntry(productKey, std::string());
+  if (!EntryIsGone(second)) {
+    trace::Line("second read: ", DescribeRead(second).c_str(), ", no clean-up");
+    return;
+  }
+  trace::Line("second read: ", DescribeRead(second).c_str(), ", cleaning up");
 
   if (MaySweepInstallationDirectory(installationDirectory)) {
     DeleteMatchingFiles(EnsureTrailingBackslash(installationDirectory, platform::SystemLeadByte) + "*.*");
-    (void)RemoveDirectoryA(installationDirectory.c_str());  // only an empty directory goes
+    // Only an empty directory goes.
+    if (RemoveDirectoryA(installationDirectory.c_str())) {
+      trace::Line("directory removed: ", Quoted(installationDirectory).c_str());
+    } else {
+      trace::Line("directory kept: ", Quoted(installationDirectory).c_str(), ", error ",
+                  trace::Decimal(GetLastError()));
+    }
   }
 
   DeleteRegistryKey(HKEY_LOCAL_MACHINE, "SOFTWARE\\Tessavon\\numiDesk", false);
@@ -317,4 +412,5 @@ void RunUninstall(const std::string& productKey) {
   DeleteRegistryKey(HKEY_CURRENT_USER, "SOFTWARE\\Tessavon\\numiDesk", false);
   DeleteRegistryKey(HKEY_LOCAL_MACHINE, "SOFTWARE\\Tessavon", true);
   DeleteRegistryKey(HKEY_CURRENT_USER, "SOFTWARE\\Tessavon", true);
+  trace::Line("clean-up finished");
 }
