@@ -1,0 +1,119 @@
+#include "debug_trace.h"
+
+#include <gtest/gtest.h>
+
+#include "unique_handle.h"
+
+namespace e2e {
+
+namespace {
+
+std::string ReadDebugString(HANDLE process, const OUTPUT_DEBUG_STRING_INFO& info) {
+  const std::size_t units = info.nDebugStringLength;
+  std::string line;
+  if (info.fUnicode) {
+    std::wstring wide(units, L'\0');
+    SIZE_T got = 0;
+    if (!ReadProcessMemory(process, info.lpDebugStringData, &wide[0], units * sizeof(wchar_t), &got)) return line;
+    wide.resize(got / sizeof(wchar_t));
+    for (wchar_t c : wide) line += static_cast<char>(c);  // the programs write ANSI; this is only a fallback
+  } else {
+    line.assign(units, '\0');
+    SIZE_T got = 0;
+    if (!ReadProcessMemory(process, info.lpDebugStringData, &line[0], units, &got)) return std::string();
+    line.resize(got);
+  }
+  const std::size_t end = line.find('\0');
+  if (end != std::string::npos) line.resize(end);
+  while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+  return line;
+}
+
+std::string PathOfFile(HANDLE file) {
+  char path[MAX_PATH * 4] = {};
+  const DWORD length = GetFinalPathNameByHandleA(file, path, sizeof(path), FILE_NAME_NORMALIZED);
+  if (length == 0 || length >= sizeof(path)) return std::string();
+  std::string result(path, length);
+  if (result.compare(0, 4, "\\\\?\\") == 0) result.erase(0, 4);
+  return result;
+}
+
+}  // namespace
+
+TracedRun RunTraced(const std::string& application, const std::string& commandLine, DWORD ms,
+                    const std::string& directory, const LineHook& onLine) {
+  TracedRun run;
+  STARTUPINFOA startup = {};
+  startup.cb = sizeof(startup);
+  PROCESS_INFORMATION info = {};
+  std::string line = commandLine;
+  if (!CreateProcessA(application.c_str(), &line[0], nullptr, nullptr, FALSE, DEBUG_ONLY_THIS_PROCESS, nullptr,
+                      directory.empty() ? nullptr : directory.c_str(), &startup, &info)) {
+    ADD_FAILURE() << "cannot start " << application << " under the debugger: error " << GetLastError();
+    return run;
+  }
+  const win::UniqueObject process(info.hProcess);
+  const win::UniqueObject thread(info.hThread);
+  const ULONGLONG deadline = GetTickCount64() + ms;
+  bool ended = false;
+  bool terminated = false;
+  bool firstBreakpoint = true;
+  while (!ended) {
+    const ULONGLONG now = GetTickCount64();
+    if (!terminated && now >= deadline) {
+      ADD_FAILURE() << application << " did not end within " << ms << " ms; ended";
+      TerminateProcess(process.get(), 99);
+      terminated = true;
+    }
+    DEBUG_EVENT event = {};
+    if (!WaitForDebugEvent(&event, terminated ? 5000 : static_cast<DWORD>(deadline - now))) {
+      if (terminated) break;  // no exit event after the termination; give up
+      continue;
+    }
+    DWORD continueStatus = DBG_CONTINUE;
+    switch (event.dwDebugEventCode) {
+      case CREATE_PROCESS_DEBUG_EVENT:
+        if (event.u.CreateProcessInfo.hFile != nullptr) CloseHandle(event.u.CreateProcessInfo.hFile);
+        break;
+      case LOAD_DLL_DEBUG_EVENT:
+        if (event.u.LoadDll.hFile != nullptr) {
+          run.modules.push_back(PathOfFile(event.u.LoadDll.hFile));
+          CloseHandle(event.u.LoadDll.hFile);
+        }
+        break;
+      case OUTPUT_DEBUG_STRING_EVENT: {
+        run.lines.push_back(ReadDebugString(process.get(), event.u.DebugString));
+        if (onLine) onLine(run.lines.back(), Debuggee{process.get(), thread.get()});
+        break;
+      }
+      case EXCEPTION_DEBUG_EVENT:
+        // The loader's breakpoint at the start is the debugger's; every other exception is the
+        // program's own to handle, as it would be without a debugger.
+        if (firstBreakpoint && event.u.Exception.ExceptionRecord.ExceptionCode == EXCEPTION_BREAKPOINT) {
+          firstBreakpoint = false;
+        } else {
+          continueStatus = DBG_EXCEPTION_NOT_HANDLED;
+        }
+        break;
+      case EXIT_PROCESS_DEBUG_EVENT:
+        if (!terminated) run.exitCode = event.u.ExitProcess.dwExitCode;
+        ended = true;
+        break;
+      default:
+        break;
+    }
+    ContinueDebugEvent(event.dwProcessId, event.dwThreadId, continueStatus);
+  }
+  return run;
+}
+
+std::vector<std::string> LinesOf(const TracedRun& run, const std::string& program) {
+  const std::string prefix = program + ": ";
+  std::vector<std::string> lines;
+  for (const std::string& line : run.lines) {
+    if (line.compare(0, prefix.size(), prefix) == 0) lines.push_back(line);
+  }
+  return lines;
+}
+
+}  // namespace e2e

@@ -1,0 +1,36 @@
+// Reads a program's trace the way a debugger does: the program is started as the debuggee of
+// this process (DEBUG_ONLY_THIS_PROCESS), and each OUTPUT_DEBUG_STRING_EVENT is one line.
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace e2e {
+
+struct TracedRun {
+  DWORD exitCode = STILL_ACTIVE;    // STILL_ACTIVE when it had to be ended after the time limit
+  std::vector<std::string> lines;   // each debug string, without its line break
+  std::vector<std::string> modules; // the full path of each DLL the process loaded, in order
+};
+
+// What the debuggee looks like while it is stopped at one of its debug strings.
+struct Debuggee {
+  HANDLE process;
+  HANDLE mainThread;
+};
+
+// Called with each line while the debuggee is stopped at it.
+using LineHook = std::function<void(const std::string& line, const Debuggee& debuggee)>;
+
+// Runs `application` with exactly `commandLine` under this process as its debugger, and returns
+// its trace, the DLLs it loaded and its exit code. Ends it when it outlives `ms`.
+TracedRun RunTraced(const std::string& application, const std::string& commandLine, DWORD ms = 60000,
+                    const std::string& directory = "", const LineHook& onLine = nullptr);
+
+// The lines of `run` that start with "<program>: ".
+std::vector<std::string> LinesOf(const TracedRun& run, const std::string& program);
+
+}  // namespace e2e

@@ -1,0 +1,239 @@
+// The programs' trace, read as a debugger reads it: the lines that explain each outcome.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "debug_trace.h"
+#include "e2e_support.h"
+#include "registry_support.h"
+#include "uninstall_scenario.h"
+
+namespace {
+
+using e2e::Child;
+using e2e::kLite;
+using Lines = std::vector<std::string>;
+
+// `text` with every "{install}" replaced by `install`.
+std::string Expand(std::string text, const std::string& install) {
+  const std::string placeholder = "{install}";
+  for (std::size_t at = text.find(placeholder); at != std::string::npos; at = text.find(placeholder, at)) {
+    text.replace(at, placeholder.size(), install);
+    at += install.size();
+  }
+  return text;
+}
+
+// Whether `actual` holds the `expected` lines in this order (others may come between them). An
+// expected line ending in "*" matches every line that begins with the text before the "*".
+bool HasInOrder(const Lines& actual, const Lines& expected) {
+  std::size_t next = 0;
+  for (const std::string& want : expected) {
+    const bool prefix = !want.empty() && want.back() == '*';
+    const std::string text = prefix ? want.substr(0, want.size() - 1) : want;
+    while (next < actual.size() && !(prefix ? actual[next].compare(0, text.size(), text) == 0 : actual[next] == text)) {
+      ++next;
+    }
+    if (next == actual.size()) return false;
+    ++next;
+  }
+  return true;
+}
+
+std::string Show(const Lines& lines) {
+  std::string shown;
+  for (const std::string& line : lines) shown += "  " + line + "\n";
+  return shown;
+}
+
+class Trace : public e2e::UninstallScenario {
+ protected:
+  Trace() : install_(scratch_ / "Product\\") {}
+
+  void SetUp() override {
+    UninstallScenario::SetUp();
+    ASSERT_TRUE(CreateDirectoryA(install_.c_str(), nullptr));
+    MakeFiles(install_, {"app.exe", "a.dat", "b.dat"});
+    InstallSettings();
+  }
+
+  // Runs the Uninstaller in uninstall mode under the debugger; its trace.
+  Lines RunUninstaller() {
+    const std::string uninstaller = PlaceUninstaller("Uninstaller.exe");
+    const e2e::TracedRun run = e2e::RunTraced(uninstaller, "\"" + uninstaller + "\" x", 60000, scratch_.path());
+    EXPECT_EQ(run.exitCode, 0u);
+    return e2e::LinesOf(run, "Uninstaller");
+  }
+
+  std::string install_;
+};
+
+// ---- Why a removal did what it did ----
+
+struct TraceCase {
+  const char* name;
+  const char* action;  // what the chained uninstaller does; null: no uninstall entry at all
+  const char* dashF;   // the file named after " -f"
+  bool lockApp;        // app.exe held open by another process past the deadline
+  Lines expected;      // in order; the last one is the run's last line
+};
+
+class UninstallerTrace : public Trace, public ::testing::WithParamInterface<TraceCase> {};
+
+TEST_P(UninstallerTrace, ExplainsTheOutcome) {
+  const TraceCase& c = GetParam();
+  if (c.action != nullptr) e2e::SetUninstallString(kLite, InstallerCommand(c.action, std::string(" -f") + Expand(c.dashF, install_)));
+  Child locker;
+  if (c.lockApp) {
+    locker = e2e::Start(e2e::Fixture("file_locker.exe"),
+                        "file_locker.exe \"" + install_ + "app.exe\" 60000 \"" + scratch_ / "locked" + "\"");
+    ASSERT_TRUE(e2e::WaitUntil([&] { return e2e::FileExists(scratch_ / "locked"); }, e2e::kPatience));
+  }
+
+  const Lines lines = RunUninstaller();
+  e2e::Kill(locker);
+
+  Lines expected;
+  for (const std::string& line : c.expected) expected.push_back(Expand(line, install_));
+  EXPECT_TRUE(HasInOrder(lines, expected)) << "expected, in this order:\n" << Show(expected) << "trace:\n" << Show(lines);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_TRUE(HasInOrder({lines.back()}, {expected.back()})) << "the run should end with " << expected.back();
+  EXPECT_EQ(lines.front(), "Uninstaller: DLL search limited to the system directory");
+}
+
+const TraceCase kTraceCases[] = {
+    {"NoEntry", nullptr, "", false,
+     {"Uninstaller: mode: uninstall, product key: NumiDeskLite",
+      "Uninstaller: close request: no window of class TUnitConverter32",
+      "Uninstaller: installation directory: \"\"",
+      "Uninstaller: nothing started: the uninstall entry does not exist"}},
+    {"EntryStillHoldsTheCommand", "keep", "{install}app.exe", false,
+     {"Uninstaller: chained command: *",
+      "Uninstaller: waiting for process *",
+      "Uninstaller: wait ended: the process ended with exit code 0",
+      "Uninstaller: second read: the entry still holds the chained command, no clean-up"}},
+    {"SecondReadFails", "dword", "{install}app.exe", false,
+     {"Uninstaller: wait ended: the process ended with exit code 0",
+      "Uninstaller: second read: the read failed: the value is of type 4, not a string, no clean-up"}},
+    {"DriveRootRefused", "remove", "C:\\app.exe", false,
+     {"Uninstaller: installation directory: \"C:\\\"",
+      "Uninstaller: second read: the uninstall entry does not exist, cleaning up",
+      "Uninstaller: sweep guard: refused \"C:\\\": the root \"C:\\\"",
+      "Uninstaller: key deleted: HKLM\\SOFTWARE\\Tessavon\\numiDesk",
+      "Uninstaller: clean-up finished"}},
+    {"WindowsDirectoryRefused", "remove", "C:\\windows\\app.exe", false,
+     {"Uninstaller: installation directory: \"C:\\windows\\\"",
+      "Uninstaller: second read: the uninstall entry does not exist, cleaning up",
+      "Uninstaller: sweep guard: refused \"C:\\windows\\\": the shared folder \"C:\\WINDOWS\"",
+      "Uninstaller: key deleted: HKLM\\SOFTWARE\\Tessavon\\numiDesk",
+      "Uninstaller: clean-up finished"}},
+    {"LockedFileLeftBehind", "remove", "{install}app.exe", true,
+     {"Uninstaller: sweep guard: \"{install}\" may be swept",
+      "Uninstaller: left after the deadline: \"{install}app.exe\", error 32",
+      "Uninstaller: sweep: 2 files deleted, 1 left",
+      "Uninstaller: directory kept: \"{install}\", error 145",
+      "Uninstaller: clean-up finished"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, UninstallerTrace, ::testing::ValuesIn(kTraceCases),
+                         [](const ::testing::TestParamInfo<TraceCase>& info) { return info.param.name; });
+
+// One full removal, line by line: the example the integration guide shows.
+TEST_F(Trace, FullRemovalLineByLine) {
+  const std::string command = InstallerCommand("remove", " -f" + install_ + "app.exe");
+  e2e::SetUninstallString(kLite, command);
+  Child app = e2e::StartMainApplication();
+
+  const Lines lines = RunUninstaller();
+  e2e::Kill(app);
+
+  const std::string fake = e2e::Fixture("fake_uninstaller.exe");
+  const Lines expected = {
+      "Uninstaller: DLL search limited to the system directory",
+      "Uninstaller: mode: uninstall, product key: NumiDeskLite",
+      "Uninstaller: close request: window of class TUnitConverter32 found, WM_QUIT posted",
+      "Uninstaller: installation directory: \"" + install_ + "\"",
+      "Uninstaller: chained command: \"" + command + "\"",
+      "Uninstaller: starting \"" + fake + "\" with parameters \"" + command.substr(fake.size() + 2) + "\"",
+      "Uninstaller: waiting for process *",
+      "Uninstaller: wait ended: the process ended with exit code 0",
+      "Uninstaller: second read: the uninstall entry does not exist, cleaning up",
+      "Uninstaller: sweep guard: \"" + install_ + "\" may be swept",
+      "Uninstaller: sweep: 3 files deleted, 0 left",
+      "Uninstaller: directory removed: \"" + install_ + "\"",
+      "Uninstaller: key deleted: HKLM\\SOFTWARE\\Tessavon\\numiDesk",
+      "Uninstaller: key not there: HKLM\\SOFTWARE\\Tessavon\\numiDeskLite",
+      "Uninstaller: key not there: HKCU\\SOFTWARE\\Tessavon\\numiDesk",
+      "Uninstaller: key deleted: HKLM\\SOFTWARE\\Tessavon",
+      "Uninstaller: key not there: HKCU\\SOFTWARE\\Tessavon",
+      "Uninstaller: clean-up finished",
+  };
+  ASSERT_EQ(lines.size(), expected.size()) << "trace:\n" << Show(lines);
+  EXPECT_TRUE(HasInOrder(lines, expected)) << "expected:\n" << Show(expected) << "trace:\n" << Show(lines);
+  EXPECT_FALSE(e2e::DirectoryExists(install_));
+}
+
+// Chaining says where the copy went and what it chained in front of.
+TEST_F(Trace, ChainingNamesTheCopyAndTheChainedCommand) {
+  e2e::SetUninstallString(kLite, "u.exe /x");
+  const std::string uninstaller = PlaceUninstaller("Uninstaller.exe");
+  const e2e::TracedRun run = e2e::RunTraced(uninstaller, "\"" + uninstaller + "\" -R");
+  const std::string copy = e2e::WindowsDirectory() + "Uninstaller.exe";
+  EXPECT_EQ(e2e::LinesOf(run, "Uninstaller"),
+            (Lines{"Uninstaller: DLL search limited to the system directory",
+                   "Uninstaller: mode: chaining, product key: NumiDeskLite",
+                   "Uninstaller: copy: \"" + copy + "\" written",
+                   "Uninstaller: entry chained: \"" + copy + "\" in front of \"u.exe /x\""}));
+}
+
+// ---- Setcopy and Quitter ----
+
+TEST(SetcopyTrace, ARefusedTargetGivesFailed) {
+  e2e::ScratchDir source("trace-setcopy-source");
+  e2e::ScratchDir target("trace-setcopy-target");
+  const std::string setcopy = source / "Setcopy.exe";
+  ASSERT_TRUE(CopyFileA(e2e::DistProgram("Setcopy.exe").c_str(), setcopy.c_str(), FALSE));
+  e2e::WriteText(source / "plugin.plg", "new");
+  e2e::WriteText(target / "plugin.plg", "old");
+  // Held open without write sharing, the target refuses the copy (read-only alone does not stop
+  // Wine run by root).
+  win::UniqueObject inUse(CreateFileA((target / "plugin.plg").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                      OPEN_EXISTING, 0, nullptr));
+  ASSERT_NE(inUse.get(), INVALID_HANDLE_VALUE);
+
+  const e2e::TracedRun run = e2e::RunTraced(setcopy, "Setcopy.exe \"" + target / "any.plg" + "\"");
+  inUse.reset();
+
+  EXPECT_EQ(run.exitCode, 0u);
+  EXPECT_EQ(e2e::LinesOf(run, "Setcopy"),
+            (Lines{"Setcopy: DLL search limited to the system directory",
+                   "Setcopy: ",
+                   "Setcopy: Start copy",
+                   "Setcopy: Params: " + setcopy + " " + target / "any.plg",
+                   "Setcopy: Start search: " + source.path() + "*.plg",
+                   "Setcopy: Copying " + source / "plugin.plg" + " " + target / "plugin.plg",
+                   "Setcopy: Failed",
+                   "Setcopy: StopCopy"}));
+  EXPECT_EQ(e2e::ReadText(target / "plugin.plg"), "old");
+}
+
+TEST(QuitterTrace, SaysWhetherTheWindowWasFound) {
+  const std::string quitter = e2e::DistProgram("Quitter.exe");
+  const e2e::TracedRun alone = e2e::RunTraced(quitter, "Quitter.exe");
+  EXPECT_EQ(alone.exitCode, 0u);
+  EXPECT_EQ(e2e::LinesOf(alone, "Quitter"),
+            (Lines{"Quitter: DLL search limited to the system directory",
+                   "Quitter: close request: no window of class TUnitConverter32"}));
+
+  Child app = e2e::StartMainApplication();
+  const e2e::TracedRun found = e2e::RunTraced(quitter, "Quitter.exe");
+  EXPECT_EQ(found.exitCode, 0u);
+  EXPECT_EQ(e2e::LinesOf(found, "Quitter"),
+            (Lines{"Quitter: DLL search limited to the system directory",
+                   "Quitter: close request: window of class TUnitConverter32 found, WM_QUIT posted"}));
+  EXPECT_EQ(e2e::WaitExit(app, e2e::kPatience), static_cast<DWORD>(e2e::kQuitReceived));
+  e2e::Kill(app);
+}
+
+}  // namespace
