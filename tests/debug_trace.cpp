@@ -38,10 +38,22 @@ std::string PathOfFile(HANDLE file) {
   return result;
 }
 
+// Starts LoadLibraryA(dll) in a new thread of `process`; its thread id, or 0.
+DWORD StartRemoteLoad(HANDLE process, const std::string& dll) {
+  void* name = VirtualAllocEx(process, nullptr, dll.size() + 1, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+  if (name == nullptr || !WriteProcessMemory(process, name, dll.c_str(), dll.size() + 1, nullptr)) return 0;
+  // kernel32 lies at the same address in every process of this machine and bitness.
+  const auto loadLibrary = reinterpret_cast<LPTHREAD_START_ROUTINE>(
+      reinterpret_cast<void (*)()>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "LoadLibraryA")));
+  DWORD id = 0;
+  const win::UniqueObject thread(CreateRemoteThread(process, nullptr, 0, loadLibrary, name, 0, &id));
+  return thread ? id : 0;
+}
+
 }  // namespace
 
 TracedRun RunTraced(const std::string& application, const std::string& commandLine, DWORD ms,
-                    const std::string& directory, const LineHook& onLine) {
+                    const std::string& directory, const LoadAtLine* load) {
   TracedRun run;
   STARTUPINFOA startup = {};
   startup.cb = sizeof(startup);
@@ -58,6 +70,8 @@ TracedRun RunTraced(const std::string& application, const std::string& commandLi
   bool ended = false;
   bool terminated = false;
   bool firstBreakpoint = true;
+  DWORD loaderThread = 0;  // the thread that makes the LoadAtLine load, while it runs
+  bool mainHeld = false;
   while (!ended) {
     const ULONGLONG now = GetTickCount64();
     if (!terminated && now >= deadline) {
@@ -83,9 +97,26 @@ TracedRun RunTraced(const std::string& application, const std::string& commandLi
         break;
       case OUTPUT_DEBUG_STRING_EVENT: {
         run.lines.push_back(ReadDebugString(process.get(), event.u.DebugString));
-        if (onLine) onLine(run.lines.back(), Debuggee{process.get(), thread.get()});
+        if (load != nullptr && !mainHeld && loaderThread == 0 &&
+            run.lines.back().compare(0, load->linePrefix.size(), load->linePrefix) == 0) {
+          mainHeld = SuspendThread(thread.get()) != static_cast<DWORD>(-1);
+          loaderThread = StartRemoteLoad(process.get(), load->dll);
+          if (loaderThread == 0) {
+            ADD_FAILURE() << "cannot start the load of " << load->dll << ": error " << GetLastError();
+            if (mainHeld) ResumeThread(thread.get());
+            mainHeld = false;
+          }
+        }
         break;
       }
+      case EXIT_THREAD_DEBUG_EVENT:
+        if (loaderThread != 0 && event.dwThreadId == loaderThread) {
+          if (mainHeld) ResumeThread(thread.get());
+          mainHeld = false;
+        }
+        break;
+      case CREATE_THREAD_DEBUG_EVENT:
+        break;
       case EXCEPTION_DEBUG_EVENT:
         // The loader's breakpoint at the start is the debugger's; every other exception is the
         // program's own to handle, as it would be without a debugger.

@@ -4,7 +4,6 @@
 
 #include <windows.h>
 
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,19 +15,19 @@ struct TracedRun {
   std::vector<std::string> modules; // the full path of each DLL the process loaded, in order
 };
 
-// What the debuggee looks like while it is stopped at one of its debug strings.
-struct Debuggee {
-  HANDLE process;
-  HANDLE mainThread;
+// Makes the debuggee load a DLL by name, with LoadLibraryA in a thread of its own, as soon as it
+// writes a line that begins with `linePrefix`. Its main thread is held until that load is done,
+// so the load happens exactly where the program is then in its run, with its DLL search as the
+// program has set it.
+struct LoadAtLine {
+  std::string linePrefix;
+  std::string dll;
 };
-
-// Called with each line while the debuggee is stopped at it.
-using LineHook = std::function<void(const std::string& line, const Debuggee& debuggee)>;
 
 // Runs `application` with exactly `commandLine` under this process as its debugger, and returns
 // its trace, the DLLs it loaded and its exit code. Ends it when it outlives `ms`.
 TracedRun RunTraced(const std::string& application, const std::string& commandLine, DWORD ms = 60000,
-                    const std::string& directory = "", const LineHook& onLine = nullptr);
+                    const std::string& directory = "", const LoadAtLine* load = nullptr);
 
 // The lines of `run` that start with "<program>: ".
 std::vector<std::string> LinesOf(const TracedRun& run, const std::string& program);

@@ -187,6 +187,68 @@ TEST_F(Trace, ChainingNamesTheCopyAndTheChainedCommand) {
                    "Uninstaller: entry chained: \"" + copy + "\" in front of \"u.exe /x\""}));
 }
 
+// ---- DLL search hardening ----
+
+bool StartsWithNoCase(const std::string& text, const std::string& prefix) {
+  return text.size() >= prefix.size() && lstrcmpiA(text.substr(0, prefix.size()).c_str(), prefix.c_str()) == 0;
+}
+
+bool EndsWithNoCase(const std::string& text, const std::string& suffix) {
+  return text.size() >= suffix.size() && lstrcmpiA(text.substr(text.size() - suffix.size()).c_str(), suffix.c_str()) == 0;
+}
+
+// ole32.dll is the DLL that Wine's ShellExecuteExA loads by name at run time. A copy of the
+// planted DLL under that name lies beside the Uninstaller and in its current directory. CTest
+// runs this binary with WINEDLLOVERRIDES=ole32=n,b (Wine takes it from the Unix environment a
+// process starts with, not from one set later), so Wine takes the planted one wherever the
+// search reaches that folder.
+class Hardening : public Trace {
+ protected:
+  void SetUp() override {
+    Trace::SetUp();
+    ASSERT_TRUE(CopyFileA(e2e::Fixture("planted.dll").c_str(), (scratch_ / "ole32.dll").c_str(), FALSE));
+  }
+};
+
+// Without hardening, the planted DLL is what a load by name finds: the plant and the override work,
+// so the test below cannot pass for want of them.
+TEST_F(Hardening, APlantedDllIsTakenByAProgramWithoutHardening) {
+  const std::string loader = scratch_ / "load_by_name.exe";
+  ASSERT_TRUE(CopyFileA(e2e::Fixture("load_by_name.exe").c_str(), loader.c_str(), FALSE));
+  const e2e::TracedRun run = e2e::RunTraced(loader, "load_by_name.exe ole32.dll", 30000, scratch_.path());
+  EXPECT_EQ(run.exitCode, 0u);
+  EXPECT_EQ(run.lines, Lines{"planted DLL loaded: " + scratch_ / "ole32.dll"});
+}
+
+// The Uninstaller, at the moment it is about to call ShellExecuteExA for the first time, loads
+// ole32.dll by name from a thread of its own: the load finds the system's, not the planted one.
+TEST_F(Hardening, ThePlantedDllIsNotLoadedAtTheFirstShellExecute) {
+  e2e::SetUninstallString(kLite, InstallerCommand("remove", " -f" + install_ + "app.exe"));
+  const std::string uninstaller = PlaceUninstaller("Uninstaller.exe");
+  const e2e::LoadAtLine load{"Uninstaller: starting ", "ole32.dll"};
+
+  const e2e::TracedRun run = e2e::RunTraced(uninstaller, "\"" + uninstaller + "\" x", 60000, scratch_.path(), &load);
+
+  EXPECT_EQ(run.exitCode, 0u);
+  for (const std::string& line : run.lines) EXPECT_FALSE(StartsWithNoCase(line, "planted DLL loaded")) << line;
+  // Builtin DLLs report the path Wine keeps them under; any ole32.dll outside the program's folder
+  // is the system's.
+  bool systemOle32 = false;
+  for (const std::string& module : run.modules) {
+    EXPECT_FALSE(StartsWithNoCase(module, scratch_.path())) << "loaded from the program's folder: " << module;
+    systemOle32 = systemOle32 || EndsWithNoCase(module, "\\ole32.dll");
+  }
+  EXPECT_TRUE(systemOle32) << "the system's ole32.dll was never loaded; modules:\n" << Show(run.modules);
+  // The hardening comes first, before the first ShellExecuteExA.
+  const Lines lines = e2e::LinesOf(run, "Uninstaller");
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.front(), "Uninstaller: DLL search limited to the system directory");
+  EXPECT_TRUE(HasInOrder(lines, {"Uninstaller: DLL search limited to the system directory", "Uninstaller: starting *",
+                                 "Uninstaller: clean-up finished"}))
+      << Show(lines);
+  EXPECT_FALSE(e2e::DirectoryExists(install_)) << "the removal did not run its course";
+}
+
 // ---- Setcopy and Quitter ----
 
 TEST(SetcopyTrace, ARefusedTargetGivesFailed) {
