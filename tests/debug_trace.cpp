@@ -70,8 +70,8 @@ TracedRun RunTraced(const std::string& application, const std::string& commandLi
   bool ended = false;
   bool terminated = false;
   bool firstBreakpoint = true;
-  DWORD loaderThread = 0;  // the thread that makes the LoadAtLine load, while it runs
-  bool mainHeld = false;
+  DWORD loaderThread = 0;     // the thread that makes the LoadAtLine load
+  win::UniqueObject held;     // the thread that wrote the line, held until that load is done
   while (!ended) {
     const ULONGLONG now = GetTickCount64();
     if (!terminated && now >= deadline) {
@@ -97,22 +97,27 @@ TracedRun RunTraced(const std::string& application, const std::string& commandLi
         break;
       case OUTPUT_DEBUG_STRING_EVENT: {
         run.lines.push_back(ReadDebugString(process.get(), event.u.DebugString));
-        if (load != nullptr && !mainHeld && loaderThread == 0 &&
+        if (load != nullptr && loaderThread == 0 &&
             run.lines.back().compare(0, load->linePrefix.size(), load->linePrefix) == 0) {
-          mainHeld = SuspendThread(thread.get()) != static_cast<DWORD>(-1);
+          // The program may do its work on another thread than its first: hold the writer.
+          held.reset(OpenThread(THREAD_SUSPEND_RESUME, FALSE, event.dwThreadId));
+          if (!held || SuspendThread(held.get()) == static_cast<DWORD>(-1)) {
+            ADD_FAILURE() << "cannot hold the thread that wrote " << run.lines.back();
+            held.reset();
+          }
           loaderThread = StartRemoteLoad(process.get(), load->dll);
           if (loaderThread == 0) {
             ADD_FAILURE() << "cannot start the load of " << load->dll << ": error " << GetLastError();
-            if (mainHeld) ResumeThread(thread.get());
-            mainHeld = false;
+            if (held) ResumeThread(held.get());
+            held.reset();
           }
         }
         break;
       }
       case EXIT_THREAD_DEBUG_EVENT:
         if (loaderThread != 0 && event.dwThreadId == loaderThread) {
-          if (mainHeld) ResumeThread(thread.get());
-          mainHeld = false;
+          if (held) ResumeThread(held.get());
+          held.reset();
         }
         break;
       case CREATE_THREAD_DEBUG_EVENT:

@@ -16,8 +16,8 @@ struct TracedRun {
 };
 
 // Makes the debuggee load a DLL by name, with LoadLibraryA in a thread of its own, as soon as it
-// writes a line that begins with `linePrefix`. Its main thread is held until that load is done,
-// so the load happens exactly where the program is then in its run, with its DLL search as the
+// writes a line that begins with `linePrefix`. The thread that wrote the line is held until that
+// load is done, so the load happens exactly where the program is then in its run, with its DLL search as the
 // program has set it.
 struct LoadAtLine {
   std::string linePrefix;
