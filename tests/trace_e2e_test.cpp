@@ -174,6 +174,20 @@ TEST_F(Trace, FullRemovalLineByLine) {
   EXPECT_FALSE(e2e::DirectoryExists(install_));
 }
 
+// A chained command that leads back to the Uninstaller is named and not started.
+TEST_F(Trace, ACommandLeadingBackToTheUninstallerIsNotStarted) {
+  const std::string uninstaller = PlaceUninstaller("Uninstaller.exe");
+  e2e::SetUninstallString(kLite, "\"" + uninstaller + "\" x -f" + install_ + "app.exe");
+  const e2e::TracedRun run = e2e::RunTraced(uninstaller, "\"" + uninstaller + "\" x", 60000, scratch_.path());
+  EXPECT_EQ(run.exitCode, 0u);
+  const Lines lines = e2e::LinesOf(run, "Uninstaller");
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back(), "Uninstaller: not started: the chained command leads back to the Uninstaller, \"" +
+                              uninstaller + "\"")
+      << Show(lines);
+  EXPECT_TRUE(AllExist(install_, {"app.exe", "a.dat", "b.dat"}));
+}
+
 // Chaining says where the copy went and what it chained in front of.
 TEST_F(Trace, ChainingNamesTheCopyAndTheChainedCommand) {
   e2e::SetUninstallString(kLite, "u.exe /x");
