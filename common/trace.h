@@ -1,6 +1,8 @@
 // The programs' trace: one line per step or decision on the debug output (OutputDebugStringA).
 // It shows the user nothing and writes no file; DebugView and debuggers read it, and Wine prints
-// it on its debugstr channel. Plain characters only, so that the smallest program can use it.
+// it on its debugstr channel. A line is written only where somebody reads it: a debugger, a monitor
+// such as DebugView that runs before the program starts, or Wine's debugstr channel; for nobody, a
+// line costs next to nothing. Plain characters only, so that the smallest program can use it.
 #pragma once
 
 namespace trace {

@@ -10,12 +10,57 @@ const char* program = "";
 
 DWORD Length(const char* text) { return static_cast<DWORD>(lstrlenA(text)); }
 
+// DebugView, or any other monitor of the debug output, keeps the buffer that OutputDebugStringA
+// writes to.
+bool MonitorListens() {
+  const HANDLE buffer = OpenFileMappingA(FILE_MAP_READ, FALSE, "DBWIN_BUFFER");
+  if (buffer == nullptr) return false;
+  (void)CloseHandle(buffer);
+  return true;
+}
+
+// Under Wine, OutputDebugStringA prints the line when its debugstr channel is on for warnings
+// (WINEDEBUG=+debugstr). Windows has no such function, and so no such channel.
+bool WineChannelListens() {
+  struct WineDebugChannel {
+    unsigned char flags;
+    char name[15];
+  };
+  using ChannelFlags = unsigned char(__cdecl*)(WineDebugChannel*);
+  const HMODULE ntdll = GetModuleHandleA("ntdll.dll");
+  if (ntdll == nullptr) return false;
+  const auto channelFlags = reinterpret_cast<ChannelFlags>(
+      reinterpret_cast<void (*)()>(GetProcAddress(ntdll, "__wine_dbg_get_channel_flags")));
+  if (channelFlags == nullptr) return false;
+  WineDebugChannel channel = {0xFF, "debugstr"};
+  const unsigned char kWarnings = 1 << 2;
+  return (channelFlags(&channel) & kWarnings) != 0;
+}
+
+// Whether anybody reads the trace. A line nobody reads is not written: OutputDebugStringA raises
+// an exception and looks for the monitor's buffer on every call, which costs more than copying a
+// small file (about 30 microseconds a line under Wine). A debugger is asked about at every line;
+// a monitor or Wine's channel at the first, so a monitor must be running before the program starts.
+enum class Readers { Unknown, None, Some };
+Readers standingReaders = Readers::Unknown;
+
+bool Listened() {
+  if (standingReaders == Readers::Unknown) {
+    standingReaders = MonitorListens() || WineChannelListens() ? Readers::Some : Readers::None;
+  }
+  return standingReaders == Readers::Some || IsDebuggerPresent();
+}
+
 }  // namespace
 
 void SetProgram(const char* name) { program = name; }
 
 void Line(const char* a, const char* b, const char* c, const char* d, const char* e, const char* f) {
   const DWORD lastError = GetLastError();  // a trace line changes nothing the program sees
+  if (!Listened()) {
+    SetLastError(lastError);
+    return;
+  }
   const char* const parts[] = {program, ": ", a, b, c, d, e, f, "\n"};
   DWORD size = 1;  // the terminating NUL
   for (const char* part : parts) size += Length(part);
