@@ -39,4 +39,6 @@ std::string TakeFirst(const std::string& s, long long n) {
   return s.substr(0, static_cast<std::size_t>(n));
 }
 
+std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
+
 }  // namespace text

@@ -22,4 +22,7 @@ std::string RemoveFirst(const std::string& s, long long n);
 // The first n characters; empty when n is 0 or less, the whole text when n exceeds the length.
 std::string TakeFirst(const std::string& s, long long n);
 
+// The text between double quotes, as the trace shows a path or a command.
+std::string Quoted(const std::string& s);
+
 }  // namespace text

@@ -13,22 +13,21 @@ case $machine in
 esac
 failed=0
 for name in "$@"; do
-  before=$failed failed=0
   exe="$dist/$name.exe"
   if [ ! -f "$exe" ]; then echo "FAIL $exe: missing"; failed=1; continue; fi
   headers=$("$objdump" -p "$exe") || { echo "FAIL $exe: objdump"; failed=1; continue; }
-  echo "$headers" | grep -q "file format $format\$" || { echo "FAIL $exe: not $format"; failed=1; }
+  bad=0  # this program's own checks
+  echo "$headers" | grep -q "file format $format\$" || { echo "FAIL $exe: not $format"; bad=1; }
   echo "$headers" | grep -Eq '^Subsystem[[:space:]]+0*2[[:space:]]' ||
-    { echo "FAIL $exe: not the Windows GUI subsystem"; failed=1; }
+    { echo "FAIL $exe: not the Windows GUI subsystem"; bad=1; }
   dlls=$(echo "$headers" | sed -n 's/^[[:space:]]*DLL Name: //p' | tr 'a-z' 'A-Z' | sort -u)
-  [ -n "$dlls" ] || { echo "FAIL $exe: no imports found"; failed=1; }
+  [ -n "$dlls" ] || { echo "FAIL $exe: no imports found"; bad=1; }
   for dll in $dlls; do
     case $dll in
       KERNEL32.DLL|USER32.DLL|ADVAPI32.DLL|SHELL32.DLL|MSVCRT.DLL) ;;
-      *) echo "FAIL $exe imports $dll"; failed=1 ;;
+      *) echo "FAIL $exe imports $dll"; bad=1 ;;
     esac
   done
-  [ $failed -eq 0 ] && echo "ok $exe: $format, GUI, imports" $dlls
-  [ $before -eq 0 ] || failed=1
+  if [ $bad -eq 0 ]; then echo "ok $exe: $format, GUI, imports" $dlls; else failed=1; fi
 done
 exit $failed

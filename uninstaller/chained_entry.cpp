@@ -72,3 +72,15 @@ std::string EnsureTrailingBackslash(const std::string& path, paths::LeadByteTest
   if (path.size() == 1 && ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'))) return path + ":\\";
   return path + "\\";
 }
+
+std::string DescribeRead(const EntryRead& read) {
+  switch (read.state) {
+    case EntryRead::KeyMissing:
+      return "the uninstall entry does not exist";
+    case EntryRead::Failed:
+      return "the read failed: " + read.failure;
+    case EntryRead::Read:
+      break;
+  }
+  return read.command.empty() ? "no chained command left in the entry" : "the entry still holds the chained command";
+}

@@ -32,6 +32,10 @@ struct EntryRead {
 // A failed read does not count as gone.
 bool EntryIsGone(const EntryRead& read);
 
+// What a read found, in words for the trace: why a first read ends the run, or why a second read
+// keeps the clean-up from happening.
+std::string DescribeRead(const EntryRead& read);
+
 // The directory (through its last "\" or ":") of the file named directly after " -f" in a
 // chained command, quoted or up to the next blank; empty when there is none.
 std::string InstallationDirectoryOf(const std::string& chainedCommand, paths::LeadByteTest isLead);

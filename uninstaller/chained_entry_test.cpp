@@ -57,6 +57,14 @@ TEST(EntryIsGone, OnlyAPositiveReadCounts) {
   EXPECT_FALSE(EntryIsGone({EntryRead::Failed, "", "the key cannot be opened, error 5"}));
 }
 
+TEST(DescribeRead, SaysWhatTheReadFound) {
+  EXPECT_EQ(DescribeRead({EntryRead::KeyMissing, "", ""}), "the uninstall entry does not exist");
+  EXPECT_EQ(DescribeRead({EntryRead::Failed, "", "the key cannot be opened, error 5"}),
+            "the read failed: the key cannot be opened, error 5");
+  EXPECT_EQ(DescribeRead({EntryRead::Read, "", ""}), "no chained command left in the entry");
+  EXPECT_EQ(DescribeRead({EntryRead::Read, "C:\\u.exe", ""}), "the entry still holds the chained command");
+}
+
 struct DirectoryCase {
   const char* name;
   const char* command;

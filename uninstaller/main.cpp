@@ -14,6 +14,7 @@
 #include "product.h"
 #include "startup.h"
 #include "trace.h"
+#include "relocation_win32.h"
 #include "uninstall_run_win32.h"
 
 namespace {
