@@ -1,6 +1,7 @@
 #!/bin/sh
-# Checks that each named program in a dist directory is a GUI-subsystem PE for the given machine
-# that imports only from KERNEL32, USER32, ADVAPI32, SHELL32 and msvcrt.
+# Checks that each named program in a dist directory is a GUI-subsystem PE for the given machine,
+# marked Remote Desktop aware (IMAGE_DLLCHARACTERISTICS_TERMINAL_SERVER_AWARE, 0x8000), that imports
+# only from KERNEL32, USER32, ADVAPI32, SHELL32 and msvcrt.
 # Usage: check_pe.sh OBJDUMP MACHINE(i386|x86-64) DIST_DIR PROGRAM...
 set -u
 objdump=$1 machine=$2 dist=$3
@@ -20,6 +21,12 @@ for name in "$@"; do
   echo "$headers" | grep -q "file format $format\$" || { echo "FAIL $exe: not $format"; bad=1; }
   echo "$headers" | grep -Eq '^Subsystem[[:space:]]+0*2[[:space:]]' ||
     { echo "FAIL $exe: not the Windows GUI subsystem"; bad=1; }
+  characteristics=$(echo "$headers" | sed -n 's/^DllCharacteristics[[:space:]]*\([0-9a-fA-F]*\).*/\1/p')
+  if [ -z "$characteristics" ]; then
+    echo "FAIL $exe: no DllCharacteristics found"; bad=1
+  elif [ $((0x$characteristics & 0x8000)) -eq 0 ]; then
+    echo "FAIL $exe: not Remote Desktop aware (DllCharacteristics $characteristics, link with --tsaware)"; bad=1
+  fi
   dlls=$(echo "$headers" | sed -n 's/^[[:space:]]*DLL Name: //p' | tr 'a-z' 'A-Z' | sort -u)
   [ -n "$dlls" ] || { echo "FAIL $exe: no imports found"; bad=1; }
   for dll in $dlls; do
@@ -28,6 +35,6 @@ for name in "$@"; do
       *) echo "FAIL $exe imports $dll"; bad=1 ;;
     esac
   done
-  if [ $bad -eq 0 ]; then echo "ok $exe: $format, GUI, imports" $dlls; else failed=1; fi
+  if [ $bad -eq 0 ]; then echo "ok $exe: $format, GUI, Remote Desktop aware, imports" $dlls; else failed=1; fi
 done
 exit $failed

@@ -1,6 +1,7 @@
 // A real installer: numiDesk Lite as an NSIS author builds it (tests/fixtures/nsis, with the
 // integration kit), installed silently and removed through Wine's Add/Remove Programs. Once with
 // the kit's uninstall entry, and once with the plain NSIS command, whose outcome is pinned down.
+// Its next version upgrades it through the kit's macro, and the kit tells when -R chained nothing.
 #include <gtest/gtest.h>
 
 #include <shlobj.h>
@@ -75,10 +76,15 @@ class NsisProduct : public e2e::UninstallScenario {
   // The installation directory as NSIS writes $INSTDIR: without its trailing backslash.
   std::string InstDir() const { return install_.substr(0, install_.size() - 1); }
 
-  // Installs the product silently with `installer`, one of the installers built beside this test.
-  void Install(const std::string& installer) {
+  // Runs `installer`, one of the installers built beside this test, silently; its exit code.
+  static DWORD RunInstaller(const std::string& installer) {
     const std::string path = e2e::Fixture(installer);
-    ASSERT_EQ(e2e::Run(path, "\"" + path + "\" /S", 120000), 0u);
+    return e2e::Run(path, "\"" + path + "\" /S", 120000);
+  }
+
+  // Installs the product silently with `installer`.
+  void Install(const std::string& installer) {
+    ASSERT_EQ(RunInstaller(installer), 0u);
     ASSERT_TRUE(AllExist(install_, {"numiDesk.exe", "units.dat", "uninst.exe", "Uninstaller.exe", "Setcopy.exe",
                                          "Quitter.exe"}));
     ASSERT_TRUE(e2e::FileExists(WindowsDirectory() + "Uninstaller.exe")) << "the installer did not run -R";
@@ -103,6 +109,18 @@ class NsisProduct : public e2e::UninstallScenario {
 
   bool EntryExists() const { return e2e::KeyExists(HKEY_LOCAL_MACHINE, std::string(e2e::kUninstallRoot) + kLite); }
 
+  // "UninstallString" as the kit writes it, before -R chains it.
+  std::string KitCommand() const {
+    return "\"" + install_ + "uninst.exe\" -f\"" + install_ + "Uninstaller.exe\" _?=" + InstDir();
+  }
+  std::string ChainedKitCommand() const {
+    return "\"" + WindowsDirectory() + "Uninstaller.exe\" " + kMarker + KitCommand();
+  }
+  std::string EntryValue(const char* name) const {
+    const e2e::RegValue value = e2e::GetValue(HKEY_LOCAL_MACHINE, std::string(e2e::kUninstallRoot) + kLite, name);
+    return value.data.empty() ? std::string() : value.data.substr(0, value.data.size() - 1);  // without its NUL
+  }
+
   void ExpectNothingOutsideTheProductTouched() const {
     EXPECT_TRUE(e2e::FileExists(neighbourFile_));
     EXPECT_TRUE(e2e::KeyExists(HKEY_LOCAL_MACHINE, kNeighbourKey));
@@ -118,9 +136,9 @@ class NsisProduct : public e2e::UninstallScenario {
 
 TEST_F(NsisProduct, KitEntryIsChainedAndTheRemovalLeavesNothingOfTheProduct) {
   Install("numidesk_lite_kit.exe");
-  EXPECT_EQ(e2e::GetUninstallString(kLite).data,
-            "\"" + WindowsDirectory() + "Uninstaller.exe\" " + kMarker + "\"" + install_ + "uninst.exe\" -f\"" +
-                install_ + "numiDesk.exe\" _?=" + InstDir() + '\0');
+  // ` -f` names a file that lies in the installation directory itself: the Uninstaller.
+  EXPECT_EQ(EntryValue("UninstallString"), ChainedKitCommand());
+  EXPECT_EQ(EntryValue("InstallLocation"), InstDir());
   StartApplication();
 
   RemoveThroughAddRemovePrograms();
@@ -164,6 +182,44 @@ TEST_F(NsisProduct, PlainNsisCommandEndsBeforeTheUninstallAndLeavesTheRest) {
   EXPECT_TRUE(e2e::KeyExists(HKEY_LOCAL_MACHINE, kLiteSettings));
   EXPECT_TRUE(e2e::KeyExists(HKEY_CURRENT_USER, kUserSettings));
   ExpectNothingOutsideTheProductTouched();
+}
+
+// The next version's installer removes the installed one with the kit's upgrade macro: through
+// the NSIS uninstaller alone, in place, so that the Uninstaller's clean-up does not run and the
+// user's settings stay. Then it installs and chains itself as the first one did.
+TEST_F(NsisProduct, UpgradeThroughTheKitsMacroKeepsTheSettingsAndChainsTheNewVersion) {
+  Install("numidesk_lite_kit.exe");
+  ASSERT_EQ(EntryValue("DisplayVersion"), "1.0");
+  // What the application keeps of the user's choices, which no installer writes.
+  e2e::SetString(HKEY_CURRENT_USER, kUserSettings, "Window", "maximised");
+  e2e::SetString(HKEY_LOCAL_MACHINE, std::string(kLiteSettings) + "\\Licence", "Seats", "5");
+
+  EXPECT_EQ(RunInstaller("numidesk_lite_kit_2.exe"), 0u);
+
+  // The installed version's own uninstaller ran, in place, and removed it.
+  ASSERT_TRUE(e2e::FileExists(record_)) << "the installed version was not removed";
+  EXPECT_EQ(FirstLine(e2e::ReadText(record_)), InstDir());
+  // The settings stay.
+  EXPECT_EQ(e2e::GetValue(HKEY_CURRENT_USER, kUserSettings, "Window").data, std::string("maximised") + '\0');
+  EXPECT_TRUE(e2e::KeyExists(HKEY_LOCAL_MACHINE, std::string(kLiteSettings) + "\\Licence"));
+  // The new version is installed and chained.
+  EXPECT_EQ(EntryValue("DisplayVersion"), "2.0");
+  EXPECT_EQ(EntryValue("UninstallString"), ChainedKitCommand());
+  EXPECT_TRUE(AllExist(install_, {"numiDesk.exe", "units.dat", "uninst.exe", "Uninstaller.exe", "Setcopy.exe",
+                                  "Quitter.exe"}));
+  ExpectNothingOutsideTheProductTouched();
+}
+
+// Another program where the Uninstaller's copy would go: -R chains nothing, and the kit tells the
+// installer, which here ends with exit code 3. The entry stays as the kit wrote it.
+TEST_F(NsisProduct, KitTellsTheInstallerWhenTheEntryIsNotChained) {
+  const std::string foreign = WindowsDirectory() + "Uninstaller.exe";
+  ASSERT_TRUE(CopyFileA(e2e::Fixture("fake_uninstaller.exe").c_str(), foreign.c_str(), FALSE));
+
+  EXPECT_EQ(RunInstaller("numidesk_lite_kit.exe"), 3u);
+
+  EXPECT_EQ(EntryValue("UninstallString"), KitCommand());
+  EXPECT_TRUE(e2e::ReadText(foreign) == e2e::ReadText(e2e::Fixture("fake_uninstaller.exe"))) << "overwritten";
 }
 
 }  // namespace

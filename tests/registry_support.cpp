@@ -67,6 +67,32 @@ RegValue GetValue(HKEY root, const std::string& path, const std::string& name) {
   return value;
 }
 
+void SetWideString(HKEY root, const std::string& path, const std::wstring& name, const std::wstring& text) {
+  CreateKey(root, path);
+  win::UniqueKey key;
+  ASSERT_EQ(RegOpenKeyExA(root, path.c_str(), 0, KEY_ALL_ACCESS | kView, key.put()), ERROR_SUCCESS);
+  ASSERT_EQ(RegSetValueExW(key.get(), name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+                           static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t))),
+            ERROR_SUCCESS);
+}
+
+WideValue GetWideString(HKEY root, const std::string& path, const std::wstring& name) {
+  WideValue value;
+  win::UniqueKey key;
+  if (RegOpenKeyExA(root, path.c_str(), 0, KEY_READ | kView, key.put()) != ERROR_SUCCESS) return value;
+  DWORD type = 0;
+  DWORD size = 0;
+  if (RegQueryValueExW(key.get(), name.c_str(), nullptr, &type, nullptr, &size) != ERROR_SUCCESS) return value;
+  std::wstring data(size / sizeof(wchar_t) + 1, L'\0');
+  if (RegQueryValueExW(key.get(), name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(&data[0]), &size) !=
+      ERROR_SUCCESS) {
+    return value;
+  }
+  value.text = data.c_str();
+  value.exists = true;
+  return value;
+}
+
 void SetUninstallString(const std::string& productKey, const std::string& value, DWORD type) {
   SetString(HKEY_LOCAL_MACHINE, kUninstallRoot + productKey, "UninstallString", value, type);
 }

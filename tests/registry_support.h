@@ -25,6 +25,15 @@ void SetString(HKEY root, const std::string& path, const std::string& name, cons
                DWORD type = REG_SZ);
 RegValue GetValue(HKEY root, const std::string& path, const std::string& name);
 
+// A REG_SZ value written and read through the Unicode calls, as a Unicode installer writes it and
+// Windows' own tools read it; `exists` is false when there is no such value.
+void SetWideString(HKEY root, const std::string& path, const std::wstring& name, const std::wstring& text);
+struct WideValue {
+  bool exists = false;
+  std::wstring text;  // up to the first NUL
+};
+WideValue GetWideString(HKEY root, const std::string& path, const std::wstring& name);
+
 // The product's uninstall entry "UninstallString".
 void SetUninstallString(const std::string& productKey, const std::string& value, DWORD type = REG_SZ);
 RegValue GetUninstallString(const std::string& productKey);

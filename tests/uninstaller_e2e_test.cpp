@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "args.h"
+#include "debug_trace.h"
 #include "paths.h"
 #include "e2e_support.h"
 #include "registry_support.h"
@@ -221,6 +222,147 @@ TEST_F(Uninstaller, ChainsWhenRunFromTheWindowsDirectoryItself) {
   EXPECT_EQ(RunUninstaller(copy, "-R"), 0u);
 
   EXPECT_EQ(e2e::GetUninstallString(kLite).data, "\"" + copy + "\" " + kMarker + "u.exe /x" + '\0');
+}
+
+// ---- Chaining: what it never writes back, and what it never chains ----
+
+std::wstring WideAscii(const std::string& text) { return std::wstring(text.begin(), text.end()); }
+
+// Whether the ANSI code page holds every character of `text` as it is, without a look-alike.
+bool CodePageHolds(const std::wstring& text) {
+  BOOL usedDefault = FALSE;
+  const int size =
+      WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text.c_str(), -1, nullptr, 0, nullptr, &usedDefault);
+  return size > 0 && !usedDefault;
+}
+
+// The installer's command written through the Unicode calls, as a Unicode installer writes it. A
+// character that the ANSI code page cannot hold reads through the ANSI calls as "?" or as a
+// look-alike, and a rewrite would store that in place of the installer's command for good.
+struct CodePageCase {
+  const char* name;
+  std::wstring command;
+  bool held;  // whether the ANSI code page holds it whole
+};
+
+class UninstallerCodePage : public Uninstaller, public ::testing::WithParamInterface<CodePageCase> {};
+
+TEST_P(UninstallerCodePage, RewritesOnlyAnEntryWhoseWholeTextTheCodePageHolds) {
+  const CodePageCase& c = GetParam();
+  ASSERT_EQ(CodePageHolds(c.command), c.held) << "the ANSI code page here is " << GetACP();
+  const std::string entry = std::string(e2e::kUninstallRoot) + kLite;
+  e2e::SetWideString(HKEY_LOCAL_MACHINE, entry, L"UninstallString", c.command);
+  const std::string uninstaller = PlaceUninstaller();
+
+  const e2e::TracedRun run = e2e::RunTraced(uninstaller, "\"" + uninstaller + "\" -R");
+
+  EXPECT_EQ(run.exitCode, 0u);
+  const e2e::WideValue after = e2e::GetWideString(HKEY_LOCAL_MACHINE, entry, L"UninstallString");
+  ASSERT_TRUE(after.exists);
+  const std::vector<std::string> lines = e2e::LinesOf(run, "Uninstaller");
+  ASSERT_FALSE(lines.empty());
+  if (c.held) {
+    EXPECT_TRUE(after.text == WideAscii("\"" + WindowsDirectory() + "Uninstaller.exe\" " + kMarker) + c.command);
+  } else {
+    EXPECT_TRUE(after.text == c.command) << "the installer's own command was replaced";
+    EXPECT_EQ(lines.back(), "Uninstaller: entry not chained: the read failed: the text read is not the value's whole "
+                            "text: the ANSI code page " + std::to_string(GetACP()) +
+                                " cannot hold some of its characters; left as it is");
+  }
+}
+
+const CodePageCase kCodePageCases[] = {
+    // Read through the ANSI calls as C:\??\unins000.exe -f"C:\??\numiDesk.exe".
+    {"CharactersOutsideTheCodePage", L"C:\\\u6570\u5b57\\unins000.exe -f\"C:\\\u6570\u5b57\\numiDesk.exe\"", false},
+    // Read as C:\App\...: a valid path, but another one.
+    {"LookAlikesOfTheCodePage", L"\"C:\\\u0100pp\\unins000.exe\" -f\"C:\\\u0100pp\\numiDesk.exe\"", false},
+    {"CharactersOfTheCodePage", L"\"C:\\Gr\u00f6\u00dfe\\unins000.exe\" -f\"C:\\Gr\u00f6\u00dfe\\numiDesk.exe\"", true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, UninstallerCodePage, ::testing::ValuesIn(kCodePageCases),
+                         [](const ::testing::TestParamInfo<CodePageCase>& info) { return info.param.name; });
+
+// A file already at the copy's path. Only the Uninstaller's own earlier copy is replaced and
+// chained; another program that happens to carry the name is neither.
+struct AtCopyPathCase {
+  const char* name;
+  bool foreign;   // another program, else an earlier copy of the Uninstaller
+  bool inUse;     // held open by another process, which keeps it from being overwritten
+  bool readOnly;
+};
+
+class UninstallerAtCopyPath : public Uninstaller, public ::testing::WithParamInterface<AtCopyPathCase> {};
+
+TEST_P(UninstallerAtCopyPath, ChainsOnlyACopyOfTheUninstaller) {
+  const AtCopyPathCase& c = GetParam();
+  const std::string copy = WindowsDirectory() + "Uninstaller.exe";
+  // An earlier copy differs from this build by what follows its image, which leaves it a program.
+  const std::string before = c.foreign ? e2e::ReadText(e2e::Fixture("fake_uninstaller.exe"))
+                                       : e2e::ReadText(e2e::DistProgram("Uninstaller.exe")) + "an earlier build";
+  e2e::WriteText(copy, before);
+  placed_.push_back("Uninstaller.exe");
+  if (c.readOnly) {
+    ASSERT_TRUE(SetFileAttributesA(copy.c_str(), FILE_ATTRIBUTE_READONLY));
+  }
+  Child locker;
+  if (c.inUse) {
+    const std::string held = scratch_ / "held";
+    locker = e2e::Start(e2e::Fixture("file_locker.exe"), "file_locker.exe \"" + copy + "\" 60000 \"" + held + "\"");
+    ASSERT_TRUE(e2e::WaitUntil([&] { return e2e::FileExists(held); }, e2e::kPatience));
+  }
+  e2e::SetUninstallString(kLite, "u.exe /x");
+  const std::string uninstaller = PlaceUninstaller();
+
+  const e2e::TracedRun run = e2e::RunTraced(uninstaller, "\"" + uninstaller + "\" -R");
+  e2e::Kill(locker);
+  const DWORD attributes = GetFileAttributesA(copy.c_str());
+  SetFileAttributesA(copy.c_str(), FILE_ATTRIBUTE_NORMAL);  // so that it can be removed afterwards
+
+  EXPECT_EQ(run.exitCode, 0u);
+  const std::vector<std::string> lines = e2e::LinesOf(run, "Uninstaller");
+  ASSERT_FALSE(lines.empty());
+  if (c.foreign) {
+    EXPECT_TRUE(e2e::ReadText(copy) == before) << "another program was overwritten";
+    EXPECT_EQ(attributes & FILE_ATTRIBUTE_READONLY, c.readOnly ? DWORD{FILE_ATTRIBUTE_READONLY} : DWORD{0});
+    EXPECT_EQ(e2e::GetUninstallString(kLite).data, Sz("u.exe /x")) << "another program was chained";
+    EXPECT_EQ(lines.back(), "Uninstaller: copy not written and entry not chained: \"" + copy +
+                                "\" is there and is not the Uninstaller (it does not carry the Uninstaller's mark)");
+  } else {
+    // Overwritten unless it is in use; chained either way, as it is the Uninstaller.
+    EXPECT_TRUE(e2e::ReadText(copy) == (c.inUse ? before : e2e::ReadText(e2e::DistProgram("Uninstaller.exe"))))
+        << (c.inUse ? "the earlier copy in use was changed" : "the earlier copy was not replaced");
+    EXPECT_EQ(e2e::GetUninstallString(kLite).data, Sz("\"" + copy + "\" " + kMarker + "u.exe /x"));
+  }
+}
+
+const AtCopyPathCase kAtCopyPathCases[] = {
+    {"ForeignProgramInUse", true, true, false},
+    {"ForeignProgramReadOnly", true, false, true},
+    {"EarlierCopyInUse", false, true, false},
+    {"EarlierCopyReadOnly", false, false, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, UninstallerAtCopyPath, ::testing::ValuesIn(kAtCopyPathCases),
+                         [](const ::testing::TestParamInfo<AtCopyPathCase>& info) { return info.param.name; });
+
+TEST_F(Uninstaller, HandOverNeverStartsAnotherProgramAtTheCopysPath) {
+  const std::string copy = WindowsDirectory() + "HandOverUninstaller.exe";
+  // A program that keeps running until it is told to quit: were it started, it would still run.
+  ASSERT_TRUE(CopyFileA(e2e::Fixture("standin_app.exe").c_str(), copy.c_str(), FALSE));
+  e2e::SetUninstallString(kLite, InstallerCommand("remove", "\"" + install_ + "app.exe\""));
+  const std::string uninstaller = PlaceUninstaller("HandOverUninstaller.exe");
+
+  const e2e::TracedRun run = e2e::RunTraced(uninstaller, "\"" + uninstaller + "\"");
+
+  EXPECT_EQ(run.exitCode, 0u);
+  EXPECT_FALSE(e2e::ProcessRunning("HandOverUninstaller.exe")) << "the program at the copy's path was started";
+  e2e::KillProcesses("HandOverUninstaller.exe", 5000);
+  const std::vector<std::string> lines = e2e::LinesOf(run, "Uninstaller");
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back(), "Uninstaller: hand-over: nothing started, there is no copy of the Uninstaller at \"" + copy +
+                              "\"");
+  EXPECT_TRUE(e2e::ReadText(copy) == e2e::ReadText(e2e::Fixture("standin_app.exe"))) << "overwritten";
+  EXPECT_FALSE(e2e::FileExists(Record())) << "the uninstall ran";
 }
 
 // ---- Removal ----

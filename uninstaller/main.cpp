@@ -15,6 +15,8 @@
 #include "startup.h"
 #include "trace.h"
 #include "relocation_win32.h"
+#include "self_mark_win32.h"
+#include "text.h"
 #include "uninstall_run_win32.h"
 
 namespace {
@@ -46,6 +48,11 @@ int Uninstall() {
       break;
     case Mode::HandOver: {
       const std::string copy = RelocateSelf(productKey, ownPath);
+      // Whatever lies at the copy's path when it is not the Uninstaller is never started.
+      if (!CarriesSelfMark(copy)) {
+        trace::Line("hand-over: nothing started, there is no copy of the Uninstaller at ", text::Quoted(copy).c_str());
+        break;
+      }
       const std::string directory = paths::DirectoryPart(copy, platform::SystemLeadByte);
       // Not waited for: the copy carries on with the uninstall on its own.
       const HINSTANCE started = ShellExecuteA(nullptr, nullptr, copy.c_str(), "start", directory.c_str(), SW_SHOW);

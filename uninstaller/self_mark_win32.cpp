@@ -6,13 +6,8 @@
 #include "self_mark.h"
 #include "unique_handle.h"
 
-bool IsUninstallerProgram(const std::string& program) {
-  if (program.empty()) return false;
-  const std::string file = platform::ReadWhole([&](char* buffer, std::size_t size) -> std::size_t {
-    return SearchPathA(nullptr, program.c_str(), ".exe", static_cast<DWORD>(size), buffer, nullptr);
-  });
+bool CarriesSelfMark(const std::string& file) {
   if (file.empty()) return false;
-
   // Mapped as data only: nothing of the file runs, and a program of the other bitness loads too.
   const win::UniqueModule module(LoadLibraryExA(file.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE));
   if (!module) return false;  // not a program file
@@ -22,4 +17,12 @@ bool IsUninstallerProgram(const std::string& program) {
   const void* bytes = loaded != nullptr ? LockResource(loaded) : nullptr;
   if (bytes == nullptr) return false;
   return IsSelfMark(std::string(static_cast<const char*>(bytes), SizeofResource(module.get(), resource)));
+}
+
+bool IsUninstallerProgram(const std::string& program) {
+  if (program.empty()) return false;
+  const std::string file = platform::ReadWhole([&](char* buffer, std::size_t size) -> std::size_t {
+    return SearchPathA(nullptr, program.c_str(), ".exe", static_cast<DWORD>(size), buffer, nullptr);
+  });
+  return CarriesSelfMark(file);
 }

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "code_page_win32.h"
 #include "platform.h"
 #include "trace.h"
 #include "unique_handle.h"
@@ -14,6 +15,30 @@ const char kValueName[] = "UninstallString";
 EntryRead FailedRead(const std::string& why) { return EntryRead{EntryRead::Failed, std::string(), why}; }
 
 std::string Number(unsigned long value) { return std::string(trace::Decimal(value)); }
+
+// Why `text`, the value `valueName` as the ANSI call read it, is not the value's whole text; empty
+// when it is. The value is read again through the Unicode call and compared: a character that
+// the ANSI code page cannot hold reads as "?" or as a look-alike, and writing that back would
+// replace the installer's own command for good.
+std::string CodePageLoss(HKEY key, const char* valueName, const std::string& text) {
+  if (text.empty()) return std::string();  // a missing or empty value: nothing to lose
+  const std::wstring name = platform::WideText(valueName);
+  DWORD type = 0;
+  DWORD size = 0;
+  const LONG sized = RegQueryValueExW(key, name.c_str(), nullptr, &type, nullptr, &size);
+  if (sized != ERROR_SUCCESS) return "the value cannot be read through the Unicode call, error " + Number(sized);
+  std::wstring data(size / sizeof(wchar_t) + 1, L'\0');
+  DWORD got = size;
+  const LONG read = RegQueryValueExW(key, name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(&data[0]), &got);
+  if (read != ERROR_SUCCESS) return "the value cannot be read through the Unicode call, error " + Number(read);
+  if ((type != REG_SZ && type != REG_EXPAND_SZ) || got > size) return "the value changed while it was read";
+  // As through the ANSI call: the text ends at the first NUL, or with the data.
+  data.resize(got / sizeof(wchar_t));
+  const std::wstring whole(data.c_str());
+  if (platform::IsWholeText(text, whole)) return std::string();
+  return "the text read is not the value's whole text: the ANSI code page " + Number(platform::AnsiCodePage()) +
+         " cannot hold some of its characters; left as it is";
+}
 
 }  // namespace
 
@@ -48,6 +73,8 @@ EntryRead ReadUninstallEntry(const std::string& productKey, const std::string& w
 
   const std::string command = ChainedCommandOf(value);
   if (!wrapperPath.empty()) {
+    const std::string loss = CodePageLoss(key.get(), kValueName, value);
+    if (!loss.empty()) return FailedRead(loss);
     const std::string chained = ComposeChainedValue(wrapperPath, command);
     const LONG written = RegSetValueExA(key.get(), kValueName, 0, REG_SZ,
                                         reinterpret_cast<const BYTE*>(chained.c_str()),
