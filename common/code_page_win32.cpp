@@ -2,24 +2,27 @@
 
 #include <windows.h>
 
+#include <algorithm>
+
 namespace platform {
 
-std::wstring WideText(const std::string& ansi) {
-  if (ansi.empty()) return std::wstring();
+std::vector<wchar_t> WideText(const std::string& ansi) {
+  if (ansi.empty()) return std::vector<wchar_t>();
   const int size = static_cast<int>(ansi.size());
   const int length = MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, ansi.data(), size, nullptr, 0);
-  if (length <= 0) return std::wstring();
-  std::wstring wide(static_cast<std::size_t>(length), L'\0');
-  if (MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, ansi.data(), size, &wide[0], length) != length) {
-    return std::wstring();
+  if (length <= 0) return std::vector<wchar_t>();
+  std::vector<wchar_t> wide(static_cast<std::size_t>(length));
+  if (MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, ansi.data(), size, wide.data(), length) != length) {
+    return std::vector<wchar_t>();
   }
   return wide;
 }
 
-bool IsWholeText(const std::string& ansi, const std::wstring& wide) {
+bool IsWholeText(const std::string& ansi, const wchar_t* wide, std::size_t length) {
   // An empty conversion of a non-empty text is no valid text in the code page.
-  if (ansi.empty() || wide.empty()) return ansi.empty() && wide.empty();
-  return WideText(ansi) == wide;
+  if (ansi.empty() || length == 0) return ansi.empty() && length == 0;
+  const std::vector<wchar_t> converted = WideText(ansi);
+  return converted.size() == length && std::equal(converted.begin(), converted.end(), wide);
 }
 
 unsigned AnsiCodePage() { return GetACP(); }

@@ -6,16 +6,19 @@
 // else than the original, so it must never be written back in the original's place.
 #pragma once
 
+#include <cstddef>
 #include <string>
+#include <vector>
 
 namespace platform {
 
-// `ansi` in Unicode, read in the ANSI code page; empty when it is empty or no valid text there.
-std::wstring WideText(const std::string& ansi);
+// `ansi` in Unicode, read in the ANSI code page, without a closing NUL; empty when it is empty or
+// no valid text there.
+std::vector<wchar_t> WideText(const std::string& ansi);
 
-// Whether `ansi`, as an ANSI call gave it, is the whole of `wide`, the same text as the Unicode
-// call gives it: converted back from the code page, it is `wide` again.
-bool IsWholeText(const std::string& ansi, const std::wstring& wide);
+// Whether `ansi`, as an ANSI call gave it, is the whole of the `length` characters at `wide`, the
+// same text as the Unicode call gives it: converted back from the code page, it is `wide` again.
+bool IsWholeText(const std::string& ansi, const wchar_t* wide, std::size_t length);
 
 // The number of the ANSI code page, for the trace.
 unsigned AnsiCodePage();

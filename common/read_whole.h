@@ -10,19 +10,18 @@ namespace platform {
 // `fill(buffer, size)` writes at most `size` characters and returns how many it wrote; a result
 // of `size` or `size - 1` may mean the text was cut (GetModuleFileNameA returns `size` then, and
 // may leave out the NUL), so the read is repeated with a buffer twice as large. 0 is a failure.
-// `Char` is wchar_t for the Unicode calls.
-template <typename Char = char, typename Fill>
-std::basic_string<Char> ReadWhole(Fill fill, std::size_t size = 261, std::size_t limit = 65536) {
+template <typename Fill>
+std::string ReadWhole(Fill fill, std::size_t size = 261, std::size_t limit = 65536) {
   for (; size <= limit; size *= 2) {
-    std::basic_string<Char> buffer(size, Char());
+    std::string buffer(size, '\0');
     const std::size_t length = fill(&buffer[0], size);
-    if (length == 0) return std::basic_string<Char>();
+    if (length == 0) return std::string();
     if (length < size - 1) {
       buffer.resize(length);
       return buffer;
     }
   }
-  return std::basic_string<Char>();
+  return std::string();
 }
 
 }  // namespace platform

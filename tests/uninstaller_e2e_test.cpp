@@ -14,6 +14,7 @@
 #include "e2e_support.h"
 #include "registry_support.h"
 #include "uninstall_scenario.h"
+#include "unique_handle.h"
 
 namespace {
 
@@ -281,6 +282,44 @@ const CodePageCase kCodePageCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Table, UninstallerCodePage, ::testing::ValuesIn(kCodePageCases),
                          [](const ::testing::TestParamInfo<CodePageCase>& info) { return info.param.name; });
+
+// Runs `program` through the Unicode call with exactly `commandLine`; its exit code.
+DWORD RunWide(const std::wstring& program, std::wstring commandLine) {
+  STARTUPINFOW startup = {};
+  startup.cb = sizeof(startup);
+  PROCESS_INFORMATION info = {};
+  if (!CreateProcessW(program.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                      &info)) {
+    ADD_FAILURE() << "cannot start the program, error " << GetLastError();
+    return STILL_ACTIVE;
+  }
+  const win::UniqueObject process(info.hProcess);
+  const win::UniqueObject thread(info.hThread);
+  DWORD code = STILL_ACTIVE;
+  if (WaitForSingleObject(process.get(), 60000) == WAIT_OBJECT_0) GetExitCodeProcess(process.get(), &code);
+  return code;
+}
+
+// The program's own file name holds a character that the code page reads as a look-alike: "Ā"
+// comes through the ANSI calls as "A". The copy's path would name another file, here an
+// Uninstaller that lies there already, and the entry would be chained to that one.
+TEST_F(Uninstaller, ChainsNothingWhenTheCodePageCannotHoldTheProgramsFileName) {
+  const std::wstring fileName = L"\u0100Uninstaller.exe";
+  ASSERT_FALSE(CodePageHolds(fileName)) << "the ANSI code page here is " << GetACP();
+  const std::wstring uninstaller = WideAscii(scratch_.path()) + fileName;
+  ASSERT_TRUE(CopyFileW(WideAscii(e2e::DistProgram("Uninstaller.exe")).c_str(), uninstaller.c_str(), FALSE));
+  const std::string lookAlike = WindowsDirectory() + "AUninstaller.exe";
+  ASSERT_TRUE(CopyFileA(e2e::DistProgram("Uninstaller.exe").c_str(), lookAlike.c_str(), FALSE));
+  placed_.push_back("AUninstaller.exe");
+  e2e::SetUninstallString(kLite, "u.exe /x");
+
+  EXPECT_EQ(RunWide(uninstaller, L"\"" + uninstaller + L"\" -R"), 0u);
+
+  EXPECT_EQ(e2e::GetUninstallString(kLite).data, Sz("u.exe /x"));
+  const std::wstring copy = WideAscii(WindowsDirectory()) + fileName;
+  EXPECT_EQ(GetFileAttributesW(copy.c_str()), INVALID_FILE_ATTRIBUTES) << "a copy under the whole name";
+  DeleteFileW(copy.c_str());
+}
 
 // A file already at the copy's path. Only the Uninstaller's own earlier copy is replaced and
 // chained; another program that happens to carry the name is neither.

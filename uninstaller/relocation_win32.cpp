@@ -2,12 +2,13 @@
 
 #include <windows.h>
 
+#include <vector>
+
 #include "chained_entry.h"
 #include "code_page_win32.h"
 #include "paths.h"
 #include "paths_win32.h"
 #include "platform.h"
-#include "read_whole.h"
 #include "self_mark_win32.h"
 #include "text.h"
 #include "trace.h"
@@ -17,28 +18,25 @@ using text::Quoted;
 
 namespace {
 
-// The part of a Unicode path behind its last "\" or ":".
-std::wstring WideFileNamePart(const std::wstring& path) {
-  const std::size_t separator = path.find_last_of(L"\\:");
-  return separator == std::wstring::npos ? path : path.substr(separator + 1);
-}
-
 // Why the copy's path, made of the Windows directory and the program's own file name as the ANSI
 // calls give them, does not name the file that they name; empty when it does. A character that
 // the ANSI code page cannot hold comes through as "?" or as a look-alike, and the copy would land
 // under another name, which the entry would then name.
 std::string CopyPathLoss(const std::string& windowsDirectory, const std::string& ownFileName) {
   wchar_t wideDirectory[301] = {};
-  const UINT length = GetWindowsDirectoryW(wideDirectory, sizeof(wideDirectory) / sizeof(wideDirectory[0]));
-  if (length == 0 || length >= sizeof(wideDirectory) / sizeof(wideDirectory[0])) wideDirectory[0] = L'\0';
-  const std::wstring wideOwnPath = platform::ReadWhole<wchar_t>([](wchar_t* buffer, std::size_t size) -> std::size_t {
-    return GetModuleFileNameW(nullptr, buffer, static_cast<DWORD>(size));
-  });
+  UINT length = GetWindowsDirectoryW(wideDirectory, sizeof(wideDirectory) / sizeof(wideDirectory[0]));
+  if (length >= sizeof(wideDirectory) / sizeof(wideDirectory[0])) length = 0;
+  // A path has at most 32767 characters.
+  std::vector<wchar_t> wideOwnPath(32768, L'\0');
+  const DWORD pathLength = GetModuleFileNameW(nullptr, wideOwnPath.data(), static_cast<DWORD>(wideOwnPath.size()));
+  // The file name: behind the last "\" or ":".
+  DWORD nameStart = pathLength;
+  while (nameStart > 0 && wideOwnPath[nameStart - 1] != L'\\' && wideOwnPath[nameStart - 1] != L':') --nameStart;
 
   std::string what;
-  if (!platform::IsWholeText(windowsDirectory, wideDirectory)) {
+  if (!platform::IsWholeText(windowsDirectory, wideDirectory, length)) {
     what = "the Windows directory " + Quoted(windowsDirectory);
-  } else if (!platform::IsWholeText(ownFileName, WideFileNamePart(wideOwnPath))) {
+  } else if (!platform::IsWholeText(ownFileName, wideOwnPath.data() + nameStart, pathLength - nameStart)) {
     what = "the program's own file name " + Quoted(ownFileName);
   } else {
     return std::string();

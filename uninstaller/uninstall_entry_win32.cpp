@@ -1,6 +1,8 @@
 #include "uninstall_entry_win32.h"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "code_page_win32.h"
 #include "platform.h"
@@ -22,20 +24,20 @@ std::string Number(unsigned long value) { return std::string(trace::Decimal(valu
 // replace the installer's own command for good.
 std::string CodePageLoss(HKEY key, const char* valueName, const std::string& text) {
   if (text.empty()) return std::string();  // a missing or empty value: nothing to lose
-  const std::wstring name = platform::WideText(valueName);
+  std::vector<wchar_t> name = platform::WideText(valueName);
+  name.push_back(L'\0');
   DWORD type = 0;
   DWORD size = 0;
-  const LONG sized = RegQueryValueExW(key, name.c_str(), nullptr, &type, nullptr, &size);
+  const LONG sized = RegQueryValueExW(key, name.data(), nullptr, &type, nullptr, &size);
   if (sized != ERROR_SUCCESS) return "the value cannot be read through the Unicode call, error " + Number(sized);
-  std::wstring data(size / sizeof(wchar_t) + 1, L'\0');
+  std::vector<wchar_t> data(size / sizeof(wchar_t) + 1, L'\0');
   DWORD got = size;
-  const LONG read = RegQueryValueExW(key, name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(&data[0]), &got);
+  const LONG read = RegQueryValueExW(key, name.data(), nullptr, &type, reinterpret_cast<BYTE*>(data.data()), &got);
   if (read != ERROR_SUCCESS) return "the value cannot be read through the Unicode call, error " + Number(read);
   if ((type != REG_SZ && type != REG_EXPAND_SZ) || got > size) return "the value changed while it was read";
   // As through the ANSI call: the text ends at the first NUL, or with the data.
-  data.resize(got / sizeof(wchar_t));
-  const std::wstring whole(data.c_str());
-  if (platform::IsWholeText(text, whole)) return std::string();
+  const auto end = std::find(data.begin(), data.begin() + got / sizeof(wchar_t), L'\0');
+  if (platform::IsWholeText(text, data.data(), static_cast<std::size_t>(end - data.begin()))) return std::string();
   return "the text read is not the value's whole text: the ANSI code page " + Number(platform::AnsiCodePage()) +
          " cannot hold some of its characters; left as it is";
 }
