@@ -101,6 +101,27 @@ const FailureCase kFailureCases[] = {
     // The C++ run-time's own termination ends in the same box, not in abort().
     {"Termination", "application", "terminate", "Application Error",
      "Exception Exception in module failing_program\\.exe" + kAt + "\\.\\nAbnormal program termination\\.", 1},
+    // Where the C++ library itself fails: the box of the exception it reports such a failure with.
+    {"StringLengthError", "application", "length", "Application Error",
+     "Exception std::length_error in module failing_program\\.exe" + kAt + "\\.\\nbasic_string::_M_create\\.", 1},
+    {"StringOutOfRange", "application", "range", "Application Error",
+     "Exception std::out_of_range in module failing_program\\.exe" + kAt +
+         "\\.\\nbasic_string::substr: __pos \\(which is 5\\) > this->size\\(\\) \\(which is 3\\)\\.",
+     1},
+    {"StringFromNull", "application", "null", "Application Error",
+     "Exception std::logic_error in module failing_program\\.exe" + kAt +
+         "\\.\\nbasic_string: construction from null is not valid\\.",
+     1},
+    {"VectorLengthError", "application", "vector", "Application Error",
+     "Exception std::length_error in module failing_program\\.exe" + kAt + "\\.\\nvector::reserve\\.", 1},
+    {"AllocatorOutOfMemory", "application", "allocate", "Application Error",
+     "Exception EOutOfMemory in module failing_program\\.exe" + kAt + "\\.\\nOut of memory\\.", 1},
+    {"EmptyFunction", "application", "function", "Application Error",
+     "Exception std::bad_function_call in module failing_program\\.exe" + kAt + "\\.\\nbad_function_call\\.", 1},
+    // Before any report is set up, such a failure ends the program as a termination, reported at
+    // a body that is not there yet.
+    {"StringLengthErrorUnguarded", "unguarded", "length", "Application Error",
+     "Exception Exception in module .*" + kAt + "\\.\\nAbnormal program termination\\.", 1, false},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, UnexpectedFailure, ::testing::ValuesIn(kFailureCases),
