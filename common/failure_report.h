@@ -17,4 +17,11 @@ int RunWithRuntimeErrorReport(int (*body)());
 // "Application Error" and ends the process with exit code 1.
 [[noreturn]] void ReportTermination();
 
+// For the C++ library's error helpers, which end the process here instead of throwing: reports
+// what the body of RunWithApplicationErrorReport shows when an exception of `typeName`
+// ("std::length_error") with `message` escapes it, or when memory runs out. Outside the body
+// such an exception would end in a termination, and is reported as one.
+[[noreturn]] void ReportEscapedException(const char* typeName, const char* message);
+[[noreturn]] void ReportEscapedOutOfMemory();
+
 }  // namespace failure

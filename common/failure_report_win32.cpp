@@ -75,21 +75,30 @@ Failure FromSystemException(const EXCEPTION_RECORD& record) {
 void ReportSystemException(const EXCEPTION_RECORD& record) { Report(FromSystemException(record)); }
 
 int (*g_body)() = nullptr;
+DWORD g_bodyThread = 0;  // the thread the body runs on, while it runs
 
-// The body, with the C++ exceptions that escape it reported. A C++ exception carries no address
-// of its own: it is reported at the body.
+// A C++ exception carries no address of its own: it is reported at the body.
+[[noreturn]] void ReportAtBody(const std::string& typeName, const std::string& message) {
+  Report(Failure{typeName, message, reinterpret_cast<const void*>(g_body)});
+}
+
+// The body, with the C++ exceptions that escape it reported.
 int CatchingBody() {
-  const void* where = reinterpret_cast<const void*>(g_body);
   try {
-    return g_body();
+    g_bodyThread = GetCurrentThreadId();
+    const int result = g_body();
+    g_bodyThread = 0;
+    return result;
   } catch (const std::bad_alloc&) {
-    Report(Failure{"EOutOfMemory", "Out of memory", where});
+    ReportAtBody("EOutOfMemory", "Out of memory");
   } catch (const std::exception& e) {
-    Report(Failure{ReadableTypeName(typeid(e).name()), e.what(), where});
+    ReportAtBody(ReadableTypeName(typeid(e).name()), e.what());
   } catch (...) {
-    Report(Failure{"Exception", "Unknown exception", where});
+    ReportAtBody("Exception", "Unknown exception");
   }
 }
+
+bool InBody() { return g_bodyThread != 0 && g_bodyThread == GetCurrentThreadId(); }
 
 }  // namespace
 
@@ -98,9 +107,16 @@ int RunWithApplicationErrorReport(int (*body)()) {
   return RunGuarded(CatchingBody, ReportSystemException);
 }
 
-// A termination has no address of its own either: it is reported at the body.
-void ReportTermination() {
-  Report(Failure{"Exception", "Abnormal program termination", reinterpret_cast<const void*>(g_body)});
+void ReportTermination() { ReportAtBody("Exception", "Abnormal program termination"); }
+
+void ReportEscapedException(const char* typeName, const char* message) {
+  if (!InBody()) ReportTermination();
+  ReportAtBody(typeName, message);
+}
+
+void ReportEscapedOutOfMemory() {
+  if (!InBody()) ReportTermination();
+  ReportAtBody("EOutOfMemory", "Out of memory");
 }
 
 }  // namespace failure

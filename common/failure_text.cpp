@@ -1,6 +1,7 @@
 #include "failure_text.h"
 
 #include <cctype>
+#include <cstddef>
 
 #include "runtime_error_text.h"
 
@@ -56,6 +57,25 @@ std::string ReadableTypeName(const std::string& mangled) {
   // Anything left over (template arguments, local names, ...) is beyond this reading.
   if (at != mangled.size() || readable.empty() || readable == "std") return mangled;
   return readable;
+}
+
+std::string LibraryMessage(const char* format, std::va_list arguments) {
+  std::string message;
+  for (const char* at = format; *at != '\0'; ++at) {
+    if (at[0] == '%' && at[1] == 's') {
+      message += va_arg(arguments, const char*);
+      ++at;
+    } else if (at[0] == '%' && at[1] == 'z' && at[2] == 'u') {
+      message += std::to_string(va_arg(arguments, std::size_t));
+      at += 2;
+    } else if (at[0] == '%' && at[1] == '%') {
+      message += '%';
+      ++at;
+    } else {
+      message += *at;
+    }
+  }
+  return message;
 }
 
 }  // namespace failure

@@ -1,6 +1,7 @@
 // The texts shown for an unexpected failure, built without ever using outside text as a format.
 #pragma once
 
+#include <cstdarg>
 #include <cstdint>
 #include <string>
 
@@ -19,5 +20,10 @@ std::string HexText(unsigned long long value, int digits);
 // "std::runtime_error"). Plain and nested class names are read; any other name comes back as it
 // is, which still tells the type apart.
 std::string ReadableTypeName(const std::string& mangled);
+
+// A message as the C++ library formats its out-of-range errors ("%s: __pos (which is %zu) >
+// this->size() (which is %zu)"): each %s takes a text from `arguments`, each %zu a size_t in
+// decimal, %% gives %, and any other % stays as it is.
+std::string LibraryMessage(const char* format, std::va_list arguments);
 
 }  // namespace failure

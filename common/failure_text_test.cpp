@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdarg>
 #include <cstring>
 #include <string>
 
@@ -73,5 +74,32 @@ const TypeNameCase kTypeNames[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, ReadableTypeName, ::testing::ValuesIn(kTypeNames));
+
+std::string LibraryMessage(const char* format, ...) {
+  std::va_list arguments;
+  va_start(arguments, format);
+  std::string message = failure::LibraryMessage(format, arguments);
+  va_end(arguments);
+  return message;
+}
+
+TEST(LibraryMessage, FillsTextsAndSizesInOrder) {
+  EXPECT_EQ(LibraryMessage("%s: __pos (which is %zu) > this->size() (which is %zu)", "basic_string::substr",
+                           std::size_t{5}, std::size_t{3}),
+            "basic_string::substr: __pos (which is 5) > this->size() (which is 3)");
+  EXPECT_EQ(LibraryMessage("vector::_M_range_check: __n (which is %zu) >= this->size() (which is %zu)",
+                           static_cast<std::size_t>(-1), std::size_t{0}),
+            "vector::_M_range_check: __n (which is " + std::to_string(static_cast<std::size_t>(-1)) +
+                ") >= this->size() (which is 0)");
+  EXPECT_EQ(LibraryMessage("%s%s|%zu%zu", "a", "", std::size_t{10}, std::size_t{0}), "a|100");
+}
+
+TEST(LibraryMessage, KeepsWhatIsNoConversionOfItsOwn) {
+  EXPECT_EQ(LibraryMessage("100%% sure"), "100% sure");
+  EXPECT_EQ(LibraryMessage("%d %p %n %zx %z"), "%d %p %n %zx %z");
+  EXPECT_EQ(LibraryMessage("ends in %"), "ends in %");
+  EXPECT_EQ(LibraryMessage("%s", "%s%zu"), "%s%zu");  // an argument is never read as a format
+  EXPECT_EQ(LibraryMessage(""), "");
+}
 
 }  // namespace

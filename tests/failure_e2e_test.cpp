@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <regex>
 #include <string>
+#include <tuple>
 
 #include "e2e_support.h"
 
@@ -50,14 +51,12 @@ struct FailureCase {
   bool inProgram = true;  // the address lies in the program's own failing function
 };
 
-class UnexpectedFailure : public ::testing::TestWithParam<FailureCase> {};
-
-TEST_P(UnexpectedFailure, ShowsItsBoxAndEndsWithItsExitCode) {
-  const FailureCase& c = GetParam();
-  e2e::ScratchDir scratch(std::string("failure-") + c.name);
-  const std::string program = e2e::Fixture("failing_program.exe");
-  e2e::Child child = e2e::Start(program, "failing_program.exe " + std::string(c.style) + " " + c.mode + " \"" +
-                                             scratch / "rva.txt" + "\"");
+// Runs the failing program at `program` (beside the test, or in a folder there) in the case's style
+// and mode, and checks the box it shows and the exit code it ends with.
+void ExpectBoxAndExitCode(const FailureCase& c, const std::string& program, const std::string& scratchName) {
+  e2e::ScratchDir scratch(scratchName);
+  e2e::Child child = e2e::Start(e2e::Fixture(program), "failing_program.exe " + std::string(c.style) + " " + c.mode +
+                                                           " \"" + scratch / "rva.txt" + "\"");
   const Box box = ReadAndDismissBox(child.pid);
   EXPECT_EQ(e2e::WaitExit(child, e2e::kPatience), c.exitCode);
 
@@ -71,6 +70,12 @@ TEST_P(UnexpectedFailure, ShowsItsBoxAndEndsWithItsExitCode) {
   const unsigned long function = std::strtoul(e2e::ReadText(scratch / "rva.txt").c_str(), nullptr, 16);
   EXPECT_GE(reported, function);
   EXPECT_LT(reported, function + 256);
+}
+
+class UnexpectedFailure : public ::testing::TestWithParam<FailureCase> {};
+
+TEST_P(UnexpectedFailure, ShowsItsBoxAndEndsWithItsExitCode) {
+  ExpectBoxAndExitCode(GetParam(), "failing_program.exe", std::string("failure-") + GetParam().name);
 }
 
 const std::string kAt = " at ([0-9A-F]{8})";
@@ -105,5 +110,51 @@ const FailureCase kFailureCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Table, UnexpectedFailure, ::testing::ValuesIn(kFailureCases),
                          [](const ::testing::TestParamInfo<FailureCase>& info) { return info.param.name; });
+
+// Where the C++ library itself fails: the box of the exception it reports such a failure with.
+const FailureCase kLibraryFailureCases[] = {
+    {"StringLengthError", "application", "length", "Application Error",
+     "Exception std::length_error in module failing_program\\.exe" + kAt + "\\.\\nbasic_string::_M_create\\.", 1},
+    {"StringOutOfRange", "application", "range", "Application Error",
+     "Exception std::out_of_range in module failing_program\\.exe" + kAt +
+         "\\.\\nbasic_string::substr: __pos \\(which is 5\\) > this->size\\(\\) \\(which is 3\\)\\.",
+     1},
+    {"StringFromNull", "application", "null", "Application Error",
+     "Exception std::logic_error in module failing_program\\.exe" + kAt +
+         "\\.\\nbasic_string: construction from null is not valid\\.",
+     1},
+    {"VectorLengthError", "application", "vector", "Application Error",
+     "Exception std::length_error in module failing_program\\.exe" + kAt + "\\.\\nvector::reserve\\.", 1},
+    {"AllocatorOutOfMemory", "application", "allocate", "Application Error",
+     "Exception EOutOfMemory in module failing_program\\.exe" + kAt + "\\.\\nOut of memory\\.", 1},
+    {"EmptyFunction", "application", "function", "Application Error",
+     "Exception std::bad_function_call in module failing_program\\.exe" + kAt + "\\.\\nbad_function_call\\.", 1},
+    // Before any report is set up, such a failure ends the program as a termination, reported at
+    // a body that is not there yet.
+    {"StringLengthErrorUnguarded", "unguarded", "length", "Application Error",
+     "Exception Exception in module .*" + kAt + "\\.\\nAbnormal program termination\\.", 1, false},
+};
+
+// The failing program as the shipped programs are linked, with the library's error helpers
+// replaced by ours, and the same program with the library's own helpers, which throw.
+struct Build {
+  const char* name;
+  const char* program;
+};
+const Build kBuilds[] = {{"OwnHelpers", "failing_program.exe"}, {"LibraryHelpers", "throwing\\failing_program.exe"}};
+
+class LibraryFailure : public ::testing::TestWithParam<std::tuple<FailureCase, Build>> {};
+
+TEST_P(LibraryFailure, ShowsTheBoxOfTheLibrarysExceptionWhicheverHelpersReportIt) {
+  const FailureCase& c = std::get<0>(GetParam());
+  const Build& build = std::get<1>(GetParam());
+  ExpectBoxAndExitCode(c, build.program, std::string("failure-") + c.name + "-" + build.name);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, LibraryFailure,
+                         ::testing::Combine(::testing::ValuesIn(kLibraryFailureCases), ::testing::ValuesIn(kBuilds)),
+                         [](const ::testing::TestParamInfo<std::tuple<FailureCase, Build>>& info) {
+                           return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
+                         });
 
 }  // namespace

@@ -1,0 +1,45 @@
+// The C++ library reports the errors of std::string, std::vector and std::function through these
+// helpers (std::__throw_length_error and its kin). Its own helpers construct the standard
+// exception classes, which bring their own strings and weigh about 50 KB in a program. Defined
+// here, they take the place of the library's: each shows the "Application Error" box that the
+// same exception shows when it escapes the body, and ends the process with exit code 1.
+//
+// Linked as an object of its own into the programs that use the "Application Error" report, never
+// into a test binary, whose framework catches the exceptions these helpers would throw. Only the
+// helpers that those programs use are here: each one is kept in every program, used or not. The
+// library keeps all of them in one object, so a program that comes to use another one pulls that
+// object in, and its link fails with "multiple definition of std::__throw_...": add that one here.
+#include <bits/functexcept.h>
+
+#include <cstdarg>
+#include <string>
+
+#include "failure_report.h"
+#include "failure_text.h"
+
+namespace std {
+
+void __throw_bad_alloc() { failure::ReportEscapedOutOfMemory(); }
+
+// Derived from std::bad_alloc, and so caught as one.
+void __throw_bad_array_new_length() { failure::ReportEscapedOutOfMemory(); }
+
+void __throw_logic_error(const char* message) { failure::ReportEscapedException("std::logic_error", message); }
+
+void __throw_length_error(const char* message) { failure::ReportEscapedException("std::length_error", message); }
+
+void __throw_out_of_range_fmt(const char* format, ...) {
+  va_list arguments;
+  va_start(arguments, format);
+  const std::string message = failure::LibraryMessage(format, arguments);
+  va_end(arguments);
+  failure::ReportEscapedException("std::out_of_range", message.c_str());
+}
+
+// Needed by the library's own code for std::runtime_error, in a program that throws one.
+void __throw_runtime_error(const char* message) { failure::ReportEscapedException("std::runtime_error", message); }
+
+// The message is the one std::bad_function_call::what() gives.
+void __throw_bad_function_call() { failure::ReportEscapedException("std::bad_function_call", "bad_function_call"); }
+
+}  // namespace std
