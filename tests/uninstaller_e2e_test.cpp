@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "args.h"
@@ -147,26 +148,46 @@ struct ChainCase {
   std::string commandAfter;
 };
 
-class UninstallerChaining : public Uninstaller, public ::testing::WithParamInterface<ChainCase> {};
+const char kQuiet[] = "QuietUninstallString";
+
+// Each case for "UninstallString" (the entry then has no quiet command) and for
+// "QuietUninstallString" (beside a plain "UninstallString").
+void PrintTo(const ChainCase& c, std::ostream* os) { *os << c.name; }
+
+class UninstallerChaining : public Uninstaller,
+                            public ::testing::WithParamInterface<std::tuple<ChainCase, const char*>> {};
 
 TEST_P(UninstallerChaining, RewritesOnlyAReadableStringEntry) {
-  const ChainCase& c = GetParam();
+  const ChainCase& c = std::get<0>(GetParam());
+  const std::string valueName = std::get<1>(GetParam());
+  const bool quiet = valueName == kQuiet;
   const std::string entry = std::string(e2e::kUninstallRoot) + kLite;
   if (c.entry != Entry::NoKey) e2e::CreateKey(HKEY_LOCAL_MACHINE, entry);
-  if (c.entry == Entry::Value) e2e::SetValue(HKEY_LOCAL_MACHINE, entry, "UninstallString", c.type, c.bytes);
+  if (c.entry == Entry::Value) e2e::SetValue(HKEY_LOCAL_MACHINE, entry, valueName, c.type, c.bytes);
+  if (quiet && c.entry != Entry::NoKey) e2e::SetString(HKEY_LOCAL_MACHINE, entry, "UninstallString", "u.exe /plain");
   const std::string uninstaller = PlaceUninstaller();
 
   EXPECT_EQ(RunUninstaller(uninstaller, "-R"), 0u);
 
-  const e2e::RegValue after = e2e::GetUninstallString(kLite);
-  if (c.rewritten) {
+  // A missing quiet command is not created: an entry without one gets none.
+  const bool rewritten = c.rewritten && !(quiet && c.entry == Entry::NoValue);
+  const e2e::RegValue after = e2e::GetValue(HKEY_LOCAL_MACHINE, entry, valueName);
+  if (rewritten) {
     EXPECT_EQ(after.type, static_cast<DWORD>(REG_SZ));
     EXPECT_EQ(after.data, Sz("\"" + WindowsDirectory() + "Uninstaller.exe\" " + kMarker + c.commandAfter));
   } else if (c.entry == Entry::NoKey) {
     EXPECT_FALSE(e2e::KeyExists(HKEY_LOCAL_MACHINE, entry)) << "the key is never created";
+  } else if (c.entry == Entry::NoValue) {
+    EXPECT_FALSE(after.exists) << "created";
   } else {
     EXPECT_EQ(after.type, c.type);
     EXPECT_EQ(after.data, c.bytes);
+  }
+  if (quiet && c.entry != Entry::NoKey) {
+    EXPECT_EQ(e2e::GetUninstallString(kLite).data,
+              Sz("\"" + WindowsDirectory() + "Uninstaller.exe\" " + kMarker + "u.exe /plain"));
+  } else if (c.entry != Entry::NoKey) {
+    EXPECT_FALSE(e2e::GetValue(HKEY_LOCAL_MACHINE, entry, kQuiet).exists) << "an entry without one gets none";
   }
 }
 
@@ -184,8 +205,41 @@ const ChainCase kChainCases[] = {
     {"MissingKeyLeftAlone", Entry::NoKey, REG_NONE, "", false, ""},
 };
 
-INSTANTIATE_TEST_SUITE_P(Table, UninstallerChaining, ::testing::ValuesIn(kChainCases),
-                         [](const ::testing::TestParamInfo<ChainCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Table, UninstallerChaining,
+                         ::testing::Combine(::testing::ValuesIn(kChainCases),
+                                            ::testing::Values("UninstallString", kQuiet)),
+                         [](const ::testing::TestParamInfo<std::tuple<ChainCase, const char*>>& info) {
+                           return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param);
+                         });
+
+// How often `part` occurs in `text`.
+std::size_t Occurrences(const std::string& text, const std::string& part) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++count;
+  return count;
+}
+
+TEST_F(Uninstaller, ChainingTwiceKeepsOneMarkerInEachValue) {
+  const std::string entry = std::string(e2e::kUninstallRoot) + kLite;
+  const std::string plain = "\"C:\\Program Files\\numiDesk\\unins000.exe\" -f\"C:\\Program Files\\numiDesk\\a.exe\"";
+  const std::string quiet = plain + " /SILENT";
+  e2e::SetUninstallString(kLite, plain);
+  e2e::SetString(HKEY_LOCAL_MACHINE, entry, kQuiet, quiet, REG_EXPAND_SZ);
+  const std::string uninstaller = PlaceUninstaller();
+  const std::string wrapper = "\"" + WindowsDirectory() + "Uninstaller.exe\" ";
+
+  for (const char* argument : {"-R", "-r"}) {
+    SCOPED_TRACE(argument);
+    EXPECT_EQ(RunUninstaller(uninstaller, argument), 0u);
+    const e2e::RegValue chainedPlain = e2e::GetUninstallString(kLite);
+    const e2e::RegValue chainedQuiet = e2e::GetValue(HKEY_LOCAL_MACHINE, entry, kQuiet);
+    EXPECT_EQ(chainedPlain.data, Sz(wrapper + kMarker + plain));
+    EXPECT_EQ(chainedQuiet.data, Sz(wrapper + kMarker + quiet));
+    EXPECT_EQ(chainedQuiet.type, static_cast<DWORD>(REG_SZ));
+    EXPECT_EQ(Occurrences(chainedPlain.data, kMarker), 1u);
+    EXPECT_EQ(Occurrences(chainedQuiet.data, kMarker), 1u);
+  }
+}
 
 TEST_F(Uninstaller, FileNameSelectsTheEntryThatIsChained) {
   e2e::SetUninstallString(kLite, "lite.exe");

@@ -26,6 +26,7 @@ struct EntryRead {
   State state = Failed;
   std::string command;
   std::string failure;  // for Failed: which step failed, and its error code
+  bool chained = false;  // the value was written in chained form
 };
 
 // Whether a read positively shows the entry gone: no key, or no chained command left in it.
