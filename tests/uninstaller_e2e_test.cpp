@@ -338,6 +338,55 @@ TEST_F(Uninstaller, HandOverRunsTheUninstallFromTheRelocatedCopy) {
   EXPECT_EQ(e2e::ReadText(Record() + ".cwd") + "\\", WindowsDirectory());
 }
 
+// ---- A silent removal: QuietUninstallString ----
+
+struct FormCase {
+  const char* name;
+  bool quiet;  // started as a management tool starts a silent removal; otherwise as the control panel does
+};
+
+void PrintTo(const FormCase& c, std::ostream* os) { *os << c.name; }
+
+class UninstallerRemovalForm : public Uninstaller, public ::testing::WithParamInterface<FormCase> {};
+
+// An entry with both values: whichever of them starts the run, its own command is run.
+TEST_P(UninstallerRemovalForm, RunsTheCommandOfTheValueThatStartedItAndCleansUp) {
+  InstallFiles();
+  InstallSettings();
+  const std::string entry = std::string(e2e::kUninstallRoot) + kLite;
+  const std::string plain = InstallerCommand("remove", install_ + "app.exe");
+  const std::string quiet = InstallerCommand("remove", install_ + "app.exe") + " /SILENT";
+  e2e::SetUninstallString(kLite, plain);
+  e2e::SetString(HKEY_LOCAL_MACHINE, entry, kQuiet, quiet);
+  e2e::SetString(HKEY_LOCAL_MACHINE, entry, "DisplayName", "numiDesk Lite");
+  ASSERT_EQ(RunUninstaller(PlaceUninstaller(), "-R"), 0u);
+  const std::string chainedQuiet = e2e::GetValue(HKEY_LOCAL_MACHINE, entry, kQuiet).data;
+  ASSERT_EQ(chainedQuiet, Sz("\"" + WindowsDirectory() + "Uninstaller.exe\" " + kMarker + quiet));
+  Child app = e2e::StartMainApplication();
+
+  // A management tool runs the value as a command line, the program taken from its first item.
+  Child removal = GetParam().quiet ? e2e::Start("", chainedQuiet.c_str())
+                                   : e2e::Start(WindowsDirectory() + "system32\\uninstaller.exe",
+                                                "uninstaller.exe --remove numidesklite");
+  EXPECT_EQ(e2e::WaitExit(removal, 60000), 0u);
+  e2e::Kill(removal);
+
+  EXPECT_EQ(e2e::WaitExit(app, e2e::kPatience), static_cast<DWORD>(e2e::kQuitReceived)) << "not asked to quit";
+  e2e::Kill(app);
+  EXPECT_EQ(ArgumentsOf(e2e::ReadText(Record())), ArgumentsOf(GetParam().quiet ? quiet : plain));
+  EXPECT_FALSE(e2e::KeyExists(HKEY_LOCAL_MACHINE, entry));
+  EXPECT_FALSE(e2e::DirectoryExists(install_)) << "the installation directory was not removed";
+  ExpectSettingsDeleted();
+}
+
+const FormCase kFormCases[] = {
+    {"QuietUninstallStringByAManagementTool", true},
+    {"UninstallStringByAddRemovePrograms", false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, UninstallerRemovalForm, ::testing::ValuesIn(kFormCases),
+                         [](const ::testing::TestParamInfo<FormCase>& info) { return info.param.name; });
+
 class UninstallerEntryGone : public Uninstaller, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(UninstallerEntryGone, CleansUpWhenNoChainedCommandIsLeft) {
