@@ -641,11 +641,14 @@ INSTANTIATE_TEST_SUITE_P(Table, UninstallerSelfChain, ::testing::ValuesIn(kSelfC
 
 // ---- Locked files ----
 
-TEST_F(Uninstaller, AFileReleasedDuringTheSweepIsDeleted) {
+// A file held for 3 s, then released; or deleted by the process that held it, as it lets it go.
+class UninstallerFileLetGo : public Uninstaller, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(UninstallerFileLetGo, DuringTheSweepIsGoneLongBeforeTheDeadline) {
   InstallFiles();
   e2e::SetUninstallString(kLite, InstallerCommand("remove", install_ + "app.exe"));
-  Child locker = e2e::Start(e2e::Fixture("file_locker.exe"),
-                            "file_locker.exe \"" + install_ + "app.exe\" 3000 \"" + scratch_ / "locked" + "\"");
+  Child locker = e2e::Start(e2e::Fixture("file_locker.exe"), "file_locker.exe \"" + install_ + "app.exe\" 3000 \"" +
+                                                                  scratch_ / "locked" + "\" " + GetParam());
   ASSERT_TRUE(e2e::WaitUntil([&] { return e2e::FileExists(scratch_ / "locked"); }, e2e::kPatience));
 
   const ULONGLONG start = GetTickCount64();
@@ -657,6 +660,11 @@ TEST_F(Uninstaller, AFileReleasedDuringTheSweepIsDeleted) {
   EXPECT_LT(elapsed, 14000u) << "the sweep went on after the file was gone";
   e2e::Kill(locker);
 }
+
+INSTANTIATE_TEST_SUITE_P(Table, UninstallerFileLetGo, ::testing::Values("release", "delete"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                           return std::string(info.param) == "delete" ? "DeletedByAnotherProcess" : "Released";
+                         });
 
 TEST_F(Uninstaller, FilesLockedPastTheDeadlineStayAndTheRunEndsAboutFifteenSecondsLater) {
   InstallFiles();
