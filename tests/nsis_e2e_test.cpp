@@ -1,7 +1,7 @@
 // A real installer: numiDesk Lite as an NSIS author builds it (tests/fixtures/nsis, with the
-// integration kit), installed silently and removed through Wine's Add/Remove Programs. Once with
-// the kit's uninstall entry, and once with the plain NSIS command, whose uninstaller hands its
-// work over to a copy of itself.
+// integration kit), installed silently and removed through Wine's Add/Remove Programs or, with the
+// kit's entry, silently as a management tool removes it. Once with the kit's uninstall entry, and
+// once with the plain NSIS command, whose uninstaller hands its work over to a copy of itself.
 #include <gtest/gtest.h>
 
 #include <shlobj.h>
@@ -132,14 +132,26 @@ std::string Chained(const std::string& command) {
   return "\"" + WindowsDirectory() + "Uninstaller.exe\" " + kMarker + command + '\0';
 }
 
-TEST_F(NsisProduct, KitEntryIsChainedAndTheRemovalLeavesNothingOfTheProduct) {
+// Removed through Add/Remove Programs (UninstallString), or silently as a management tool removes
+// it (QuietUninstallString, started with CreateProcess).
+class NsisKitProduct : public NsisProduct, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(NsisKitProduct, EntryIsChainedAndTheRemovalLeavesNothingOfTheProduct) {
+  const bool quiet = GetParam();
   Install("numidesk_lite_kit.exe");
-  EXPECT_EQ(e2e::GetUninstallString(kLite).data,
-            "\"" + WindowsDirectory() + "Uninstaller.exe\" " + kMarker + "\"" + install_ + "uninst.exe\" -f\"" +
-                install_ + "numiDesk.exe\" _?=" + InstDir() + '\0');
+  const std::string entry = std::string(e2e::kUninstallRoot) + kLite;
+  const std::string uninstaller = "\"" + install_ + "uninst.exe\"";
+  const std::string dashF = " -f\"" + install_ + "numiDesk.exe\" _?=" + InstDir();
+  EXPECT_EQ(e2e::GetUninstallString(kLite).data, Chained(uninstaller + dashF));
+  const std::string chainedQuiet = e2e::GetValue(HKEY_LOCAL_MACHINE, entry, "QuietUninstallString").data;
+  EXPECT_EQ(chainedQuiet, Chained(uninstaller + " /S" + dashF));
   StartApplication();
 
-  RemoveThroughAddRemovePrograms();
+  if (quiet) {
+    EXPECT_EQ(e2e::Run("", chainedQuiet.c_str(), 120000), 0u);
+  } else {
+    RemoveThroughAddRemovePrograms();
+  }
 
   EXPECT_EQ(e2e::WaitExit(app_, e2e::kPatience), static_cast<DWORD>(e2e::kQuitReceived)) << "not asked to quit";
   // The NSIS uninstaller ran, in place, and the Uninstaller waited for it.
@@ -148,6 +160,10 @@ TEST_F(NsisProduct, KitEntryIsChainedAndTheRemovalLeavesNothingOfTheProduct) {
   ExpectNothingOfTheProductLeft();
   ExpectNothingOutsideTheProductTouched();
 }
+
+INSTANTIATE_TEST_SUITE_P(Removal, NsisKitProduct, ::testing::Bool(), [](const ::testing::TestParamInfo<bool>& info) {
+  return info.param ? std::string("QuietUninstallString") : std::string("AddRemovePrograms");
+});
 
 // The command an NSIS author writes first: the NSIS uninstaller hands over to a copy of itself in
 // %TEMP% and ends at once. The Uninstaller's second read still finds the entry, so it waits for

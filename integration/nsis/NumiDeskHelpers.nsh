@@ -53,15 +53,19 @@
 ; Writes "UninstallString" of the product's uninstall entry in the 32-bit registry view, which is
 ; the view the Uninstaller reads:
 ;   "$INSTDIR\<NSIS_UNINSTALLER>" -f"$INSTDIR\<MAIN_PROGRAM>" _?=$INSTDIR
+; and "QuietUninstallString", which management tools run for a silent removal, the same with /S:
+;   "$INSTDIR\<NSIS_UNINSTALLER>" /S -f"$INSTDIR\<MAIN_PROGRAM>" _?=$INSTDIR
 ; ` -f` names the main program, so the Uninstaller knows the installation directory. `_?=` makes
 ; the NSIS uninstaller run in the process that was started instead of handing over to a copy of
-; itself in %TEMP% and ending at once; only so does the Uninstaller wait for the whole uninstall
-; before it cleans up. NSIS wants `_?=` last and unquoted, also when the path has blanks.
+; itself in %TEMP% and ending at once: the process the Uninstaller starts and waits for is then
+; the uninstall itself. NSIS wants `_?=` last and unquoted, also when the path has blanks.
 ; Leaves the 32-bit view selected (SetRegView 32): the product's settings keys belong there too.
 !macro NumiDeskHelpers_WriteUninstallEntry PRODUCT_KEY NSIS_UNINSTALLER MAIN_PROGRAM
   SetRegView 32
   WriteRegStr HKLM "${NUMIDESK_UNINSTALL_ROOT}\${PRODUCT_KEY}" "UninstallString" \
       '"$INSTDIR\${NSIS_UNINSTALLER}" -f"$INSTDIR\${MAIN_PROGRAM}" _?=$INSTDIR'
+  WriteRegStr HKLM "${NUMIDESK_UNINSTALL_ROOT}\${PRODUCT_KEY}" "QuietUninstallString" \
+      '"$INSTDIR\${NSIS_UNINSTALLER}" /S -f"$INSTDIR\${MAIN_PROGRAM}" _?=$INSTDIR'
 !macroend
 
 ; Chains the Uninstaller into the uninstall entry (`-R`). Run it after the entry is written.
