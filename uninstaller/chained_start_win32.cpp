@@ -51,12 +51,6 @@ namespace {
 // starts another and ends between two looks takes what it started out of sight.
 constexpr DWORD kLookAgainMs = 250;
 
-struct Followed {
-  win::UniqueObject process;  // held, so that its id stays its own
-  FollowedProcess identity;
-  bool ended;
-};
-
 unsigned long long AsNumber(const FILETIME& time) {
   return (static_cast<unsigned long long>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
 }
@@ -68,15 +62,15 @@ unsigned long long CreationTime(HANDLE process) {
   return AsNumber(created);
 }
 
-std::vector<FollowedProcess> Identities(const std::vector<Followed>& followed) {
+std::vector<FollowedProcess> Identities(const std::vector<FollowedHandle>& followed) {
   std::vector<FollowedProcess> identities;
-  for (const Followed& f : followed) identities.push_back(f.identity);
+  for (const FollowedHandle& f : followed) identities.push_back(f.identity);
   return identities;
 }
 
 // Adds to `followed` the processes that followed ones started, and theirs, as one look at the
 // machine's processes shows them.
-void FollowNewChildren(std::vector<Followed>& followed) {
+void FollowNewChildren(std::vector<FollowedHandle>& followed) {
   const win::UniqueSnapshot snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
   FILETIME now = {};
   GetSystemTimeAsFileTime(&now);
@@ -96,7 +90,7 @@ void FollowNewChildren(std::vector<Followed>& followed) {
     added = false;
     for (const SeenProcess& child : ChildrenToFollow(seen, Identities(followed))) {
       unsigned long long parentCreated = 0;
-      for (const Followed& f : followed) {
+      for (const FollowedHandle& f : followed) {
         if (f.identity.id == child.parentId) parentCreated = f.identity.created;
       }
       // Not opened: it has ended meanwhile (nothing to wait for), or it is not ours to see.
@@ -106,7 +100,7 @@ void FollowNewChildren(std::vector<Followed>& followed) {
       if (!IsChildOf(created, parentCreated, seenAt)) continue;
       trace::Line("hand-over: waiting for process ", trace::Decimal(child.id), ", started by ",
                   trace::Decimal(child.parentId));
-      followed.push_back(Followed{std::move(process), FollowedProcess{child.id, created}, false});
+      followed.push_back(FollowedHandle{std::move(process), FollowedProcess{child.id, created}, false});
       added = true;
     }
   }
@@ -116,32 +110,35 @@ bool HasEnded(HANDLE process) { return WaitForSingleObject(process, 0) == WAIT_O
 
 }  // namespace
 
-void WaitForHandOver(win::UniqueObject chained, const std::function<bool()>& entryStillHeld) {
+HandOver::HandOver(win::UniqueObject chained) {
   trace::Line("hand-over: the entry still holds the chained command; waiting for what the chained process started");
-  std::vector<Followed> followed;
   const FollowedProcess identity{GetProcessId(chained.get()), CreationTime(chained.get())};
-  followed.push_back(Followed{std::move(chained), identity, true});
+  followed_.push_back(FollowedHandle{std::move(chained), identity, true});
+}
+
+bool HandOver::WaitForAnEnd() {
   for (;;) {
-    FollowNewChildren(followed);
-    std::vector<HANDLE> running;
-    for (const Followed& f : followed) {
-      if (!f.ended && running.size() < MAXIMUM_WAIT_OBJECTS) running.push_back(f.process.get());
+    FollowNewChildren(followed_);
+    HANDLE running[MAXIMUM_WAIT_OBJECTS];  // more at once wait for their turn
+    DWORD count = 0;
+    for (const FollowedHandle& f : followed_) {
+      if (!f.ended && count < MAXIMUM_WAIT_OBJECTS) running[count++] = f.process.get();
     }
-    if (running.empty()) {
+    if (count == 0) {
       trace::Line("hand-over: no process that the chained process started is left");
-      return;
+      return false;
     }
-    const DWORD woken = WaitForMultipleObjects(static_cast<DWORD>(running.size()), running.data(), FALSE, kLookAgainMs);
+    const DWORD woken = WaitForMultipleObjects(count, running, FALSE, kLookAgainMs);
     if (woken == WAIT_TIMEOUT) continue;
     if (woken == WAIT_FAILED) {
       trace::Line("hand-over: the wait failed, error ", trace::Decimal(GetLastError()));
-      return;
+      return false;
     }
-    for (Followed& f : followed) {
+    for (FollowedHandle& f : followed_) {
       if (f.ended || !HasEnded(f.process.get())) continue;
       f.ended = true;
       trace::Line("hand-over: process ", trace::Decimal(f.identity.id), " ended");
     }
-    if (!entryStillHeld()) return;
+    return true;
   }
 }

@@ -2,9 +2,10 @@
 // work to.
 #pragma once
 
-#include <functional>
 #include <string>
+#include <vector>
 
+#include "process_tree.h"
 #include "unique_handle.h"
 
 // Starts a program through the shell and returns when its process has ended. Empty texts are
@@ -13,7 +14,21 @@
 win::UniqueObject StartAndWait(const std::string& verb, const std::string& program, const std::string& parameters,
                                const std::string& directory, int showCommand);
 
-// The hand-over: waits for the processes that the ended `chained` process started, and theirs.
-// Each time one of them ends, it asks `entryStillHeld`; it returns once that says no, or once none
-// of those processes is left.
-void WaitForHandOver(win::UniqueObject chained, const std::function<bool()>& entryStillHeld);
+// A process followed in the hand-over: held, so that its id stays its own.
+struct FollowedHandle {
+  win::UniqueObject process;
+  FollowedProcess identity;
+  bool ended;
+};
+
+// The hand-over: the processes that the ended chained process started, and theirs.
+class HandOver {
+ public:
+  explicit HandOver(win::UniqueObject chained);
+
+  // Waits until one of those processes ends: true then, false once none of them is left.
+  bool WaitForAnEnd();
+
+ private:
+  std::vector<FollowedHandle> followed_;
+};

@@ -84,11 +84,11 @@ void RunUninstall(const std::string& productKey, const std::vector<std::string>&
   // that the chained one started, and theirs, reading the entry again as each ends. A process left
   // running once the entry is gone (a web page, say) holds nothing back.
   if (StillHoldsACommand(second) && chained) {
-    WaitForHandOver(std::move(chained), [&] {
+    HandOver handOver(std::move(chained));
+    while (StillHoldsACommand(second) && handOver.WaitForAnEnd()) {
       second = ReadUninstallEntry(productKey, std::string(), startedThrough);
       trace::Line("hand-over: entry read again: ", DescribeRead(second).c_str());
-      return StillHoldsACommand(second);
-    });
+    }
   }
   if (!EntryIsGone(second)) {
     trace::Line("second read: ", DescribeRead(second).c_str(), ", no clean-up");
