@@ -1,6 +1,8 @@
 // A real installer: numiDesk Lite as an NSIS author builds it (tests/fixtures/nsis, with the
-// integration kit), installed silently and removed through Wine's Add/Remove Programs. Once with
-// the kit's uninstall entry, and once with the plain NSIS command, whose outcome is pinned down.
+// A real installer: numiDesk Lite as an NSIS author builds it (tests/fixtures/nsis, with the
+// integration kit), installed silently and removed through Wine's Add/Remove Programs or, with the
+// kit's entry, silently as a management tool removes it. Once with the kit's uninstall entry, and
+// once with the plain NSIS command, whose uninstaller hands its work over to a copy of itself.
 // Its next version upgrades it through the kit's macro, and the kit tells when -R chained nothing.
 #include <gtest/gtest.h>
 
@@ -121,6 +123,17 @@ class NsisProduct : public e2e::UninstallScenario {
     return value.data.empty() ? std::string() : value.data.substr(0, value.data.size() - 1);  // without its NUL
   }
 
+  // Nothing of the product is left: files (one the application made too), directory, entry,
+  // settings keys.
+  void ExpectNothingOfTheProductLeft() const {
+    EXPECT_FALSE(EntryExists());
+    EXPECT_FALSE(e2e::DirectoryExists(install_)) << "left: " << ::testing::PrintToString(e2e::ListFiles(install_));
+    EXPECT_FALSE(e2e::KeyExists(HKEY_LOCAL_MACHINE, kLiteSettings));
+    EXPECT_FALSE(e2e::KeyExists(HKEY_CURRENT_USER, kUserSettings));
+    EXPECT_FALSE(e2e::KeyExists(HKEY_LOCAL_MACHINE, e2e::kCompanyKey));
+    EXPECT_FALSE(e2e::KeyExists(HKEY_CURRENT_USER, e2e::kCompanyKey));
+  }
+
   void ExpectNothingOutsideTheProductTouched() const {
     EXPECT_TRUE(e2e::FileExists(neighbourFile_));
     EXPECT_TRUE(e2e::KeyExists(HKEY_LOCAL_MACHINE, kNeighbourKey));
@@ -134,53 +147,62 @@ class NsisProduct : public e2e::UninstallScenario {
   Child app_;
 };
 
-TEST_F(NsisProduct, KitEntryIsChainedAndTheRemovalLeavesNothingOfTheProduct) {
+std::string Chained(const std::string& command) {
+  return "\"" + WindowsDirectory() + "Uninstaller.exe\" " + kMarker + command + '\0';
+}
+
+// Removed through Add/Remove Programs (UninstallString), or silently as a management tool removes
+// it (QuietUninstallString, started with CreateProcess).
+class NsisKitProduct : public NsisProduct, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(NsisKitProduct, EntryIsChainedAndTheRemovalLeavesNothingOfTheProduct) {
+  const bool quiet = GetParam();
   Install("numidesk_lite_kit.exe");
   // ` -f` names a file that lies in the installation directory itself: the Uninstaller.
   EXPECT_EQ(EntryValue("UninstallString"), ChainedKitCommand());
   EXPECT_EQ(EntryValue("InstallLocation"), InstDir());
+  const std::string entry = std::string(e2e::kUninstallRoot) + kLite;
+  const std::string uninstaller = "\"" + install_ + "uninst.exe\"";
+  const std::string dashF = " -f\"" + install_ + "Uninstaller.exe\" _?=" + InstDir();
+  const std::string chainedQuiet = e2e::GetValue(HKEY_LOCAL_MACHINE, entry, "QuietUninstallString").data;
+  EXPECT_EQ(chainedQuiet, Chained(uninstaller + " /S" + dashF));
   StartApplication();
 
-  RemoveThroughAddRemovePrograms();
+  if (quiet) {
+    EXPECT_EQ(e2e::Run("", chainedQuiet.c_str(), 120000), 0u);
+  } else {
+    RemoveThroughAddRemovePrograms();
+  }
 
   EXPECT_EQ(e2e::WaitExit(app_, e2e::kPatience), static_cast<DWORD>(e2e::kQuitReceived)) << "not asked to quit";
   // The NSIS uninstaller ran, in place, and the Uninstaller waited for it.
   ASSERT_TRUE(e2e::FileExists(record_)) << "the NSIS uninstaller did not run";
   EXPECT_EQ(FirstLine(e2e::ReadText(record_)), InstDir());
-  EXPECT_FALSE(EntryExists());
-  // Nothing of the product is left: files, the one the application made, directory, settings keys.
-  EXPECT_FALSE(e2e::DirectoryExists(install_)) << "left: " << ::testing::PrintToString(e2e::ListFiles(install_));
-  EXPECT_FALSE(e2e::KeyExists(HKEY_LOCAL_MACHINE, kLiteSettings));
-  EXPECT_FALSE(e2e::KeyExists(HKEY_CURRENT_USER, kUserSettings));
-  EXPECT_FALSE(e2e::KeyExists(HKEY_LOCAL_MACHINE, e2e::kCompanyKey));
-  EXPECT_FALSE(e2e::KeyExists(HKEY_CURRENT_USER, e2e::kCompanyKey));
+  ExpectNothingOfTheProductLeft();
   ExpectNothingOutsideTheProductTouched();
 }
 
+INSTANTIATE_TEST_SUITE_P(Removal, NsisKitProduct, ::testing::Bool(), [](const ::testing::TestParamInfo<bool>& info) {
+  return info.param ? std::string("QuietUninstallString") : std::string("AddRemovePrograms");
+});
+
 // The command an NSIS author writes first: the NSIS uninstaller hands over to a copy of itself in
-// %TEMP% and ends, so the Uninstaller's wait returns at once, its second read still finds the
-// entry, and it cleans up nothing. The copy then removes what it knows of; the rest stays.
-TEST_F(NsisProduct, PlainNsisCommandEndsBeforeTheUninstallAndLeavesTheRest) {
+// %TEMP% and ends at once. The Uninstaller's second read still finds the entry, so it waits for
+// the copy, and cleans up once the copy has removed the entry.
+TEST_F(NsisProduct, PlainNsisCommandHandsOverToItsCopyAndTheRemovalStillLeavesNothing) {
   Install("numidesk_lite_plain.exe");
-  EXPECT_EQ(e2e::GetUninstallString(kLite).data, "\"" + WindowsDirectory() + "Uninstaller.exe\" " + kMarker + "\"" +
-                                                     install_ + "uninst.exe\" -f\"" + install_ + "numiDesk.exe\"" +
-                                                     '\0');
+  EXPECT_EQ(e2e::GetUninstallString(kLite).data,
+            Chained("\"" + install_ + "uninst.exe\" -f\"" + install_ + "numiDesk.exe\""));
   StartApplication();
 
   RemoveThroughAddRemovePrograms();
 
   EXPECT_EQ(e2e::WaitExit(app_, e2e::kPatience), static_cast<DWORD>(e2e::kQuitReceived)) << "not asked to quit";
-  // The NSIS uninstaller's own removal, from its copy in %TEMP%, finishes after the removal ended.
-  ASSERT_TRUE(e2e::WaitUntil([&] { return !EntryExists() && !e2e::FileExists(install_ + "uninst.exe"); }, 60000))
-      << "the NSIS uninstaller did not finish";
+  // The NSIS uninstaller's own removal ran from its copy in %TEMP%.
+  ASSERT_TRUE(e2e::FileExists(record_)) << "the NSIS uninstaller did not run";
   const std::string ranFrom = FirstLine(e2e::ReadText(record_));
   EXPECT_TRUE(StartsWithNoCase(ranFrom, TempDirectory())) << ranFrom;
-  EXPECT_TRUE(NoneExists(install_, {"numiDesk.exe", "units.dat", "uninst.exe"}));
-  // No clean-up by the Uninstaller: the directory, the helpers, the application's file and the
-  // settings keys stay for good.
-  EXPECT_EQ(e2e::ListFiles(install_), (e2e::Names{"Quitter.exe", "Setcopy.exe", "Uninstaller.exe", "recent.ini"}));
-  EXPECT_TRUE(e2e::KeyExists(HKEY_LOCAL_MACHINE, kLiteSettings));
-  EXPECT_TRUE(e2e::KeyExists(HKEY_CURRENT_USER, kUserSettings));
+  ExpectNothingOfTheProductLeft();
   ExpectNothingOutsideTheProductTouched();
 }
 

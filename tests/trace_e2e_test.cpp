@@ -116,6 +116,15 @@ const TraceCase kTraceCases[] = {
     {"SecondReadFails", "dword", "{install}app.exe", false,
      {"Uninstaller: wait ended: the process ended with exit code 0",
       "Uninstaller: second read: the read failed: the value is of type 4, not a string, no clean-up"}},
+    {"HandOverFollowed", "hand-over-late-remove", "{install}app.exe", false,
+     {"Uninstaller: wait ended: the process ended with exit code 0",
+      "Uninstaller: hand-over: the entry still holds the chained command; waiting for what the chained process started",
+      "Uninstaller: hand-over: waiting for process *",
+      "Uninstaller: hand-over: process *",
+      "Uninstaller: hand-over: entry read again: the uninstall entry does not exist",
+      "Uninstaller: second read: the uninstall entry does not exist, cleaning up",
+      "Uninstaller: sweep: 3 files deleted, 0 left",
+      "Uninstaller: clean-up finished"}},
     {"DriveRootRefused", "remove", "C:\\app.exe", false,
      {"Uninstaller: installation directory: \"C:\\\"",
       "Uninstaller: second read: the uninstall entry does not exist, cleaning up",
@@ -198,7 +207,8 @@ TEST_F(Trace, ChainingNamesTheCopyAndTheChainedCommand) {
             (Lines{"Uninstaller: DLL search limited to the system directory",
                    "Uninstaller: mode: chaining, product key: NumiDeskLite",
                    "Uninstaller: copy: \"" + copy + "\" written",
-                   "Uninstaller: entry chained: \"" + copy + "\" in front of \"u.exe /x\""}));
+                   "Uninstaller: entry chained: \"" + copy + "\" in front of \"u.exe /x\"",
+                   "Uninstaller: QuietUninstallString not chained: the entry has none"}));
 }
 
 // ---- DLL search hardening ----

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "args.h"
@@ -41,6 +42,13 @@ void ResetAllKeys() {
 
 // Arguments as a program would split them: what a started process receives of a command line.
 std::vector<std::string> ArgumentsOf(const std::string& commandLine) { return args::SplitArguments(commandLine); }
+
+std::string TempPath() {
+  char buffer[MAX_PATH + 1] = {};
+  const DWORD length = GetTempPathA(sizeof(buffer), buffer);
+  EXPECT_TRUE(length > 0 && length < sizeof(buffer));
+  return buffer;
+}
 
 class Uninstaller : public e2e::UninstallScenario {
  protected:
@@ -149,26 +157,46 @@ struct ChainCase {
   std::string commandAfter;
 };
 
-class UninstallerChaining : public Uninstaller, public ::testing::WithParamInterface<ChainCase> {};
+const char kQuiet[] = "QuietUninstallString";
+
+// Each case for "UninstallString" (the entry then has no quiet command) and for
+// "QuietUninstallString" (beside a plain "UninstallString").
+void PrintTo(const ChainCase& c, std::ostream* os) { *os << c.name; }
+
+class UninstallerChaining : public Uninstaller,
+                            public ::testing::WithParamInterface<std::tuple<ChainCase, const char*>> {};
 
 TEST_P(UninstallerChaining, RewritesOnlyAReadableStringEntry) {
-  const ChainCase& c = GetParam();
+  const ChainCase& c = std::get<0>(GetParam());
+  const std::string valueName = std::get<1>(GetParam());
+  const bool quiet = valueName == kQuiet;
   const std::string entry = std::string(e2e::kUninstallRoot) + kLite;
   if (c.entry != Entry::NoKey) e2e::CreateKey(HKEY_LOCAL_MACHINE, entry);
-  if (c.entry == Entry::Value) e2e::SetValue(HKEY_LOCAL_MACHINE, entry, "UninstallString", c.type, c.bytes);
+  if (c.entry == Entry::Value) e2e::SetValue(HKEY_LOCAL_MACHINE, entry, valueName, c.type, c.bytes);
+  if (quiet && c.entry != Entry::NoKey) e2e::SetString(HKEY_LOCAL_MACHINE, entry, "UninstallString", "u.exe /plain");
   const std::string uninstaller = PlaceUninstaller();
 
   EXPECT_EQ(RunUninstaller(uninstaller, "-R"), 0u);
 
-  const e2e::RegValue after = e2e::GetUninstallString(kLite);
-  if (c.rewritten) {
+  // A missing quiet command is not created: an entry without one gets none.
+  const bool rewritten = c.rewritten && !(quiet && c.entry == Entry::NoValue);
+  const e2e::RegValue after = e2e::GetValue(HKEY_LOCAL_MACHINE, entry, valueName);
+  if (rewritten) {
     EXPECT_EQ(after.type, static_cast<DWORD>(REG_SZ));
     EXPECT_EQ(after.data, Sz("\"" + WindowsDirectory() + "Uninstaller.exe\" " + kMarker + c.commandAfter));
   } else if (c.entry == Entry::NoKey) {
     EXPECT_FALSE(e2e::KeyExists(HKEY_LOCAL_MACHINE, entry)) << "the key is never created";
+  } else if (c.entry == Entry::NoValue) {
+    EXPECT_FALSE(after.exists) << "created";
   } else {
     EXPECT_EQ(after.type, c.type);
     EXPECT_EQ(after.data, c.bytes);
+  }
+  if (quiet && c.entry != Entry::NoKey) {
+    EXPECT_EQ(e2e::GetUninstallString(kLite).data,
+              Sz("\"" + WindowsDirectory() + "Uninstaller.exe\" " + kMarker + "u.exe /plain"));
+  } else if (c.entry != Entry::NoKey) {
+    EXPECT_FALSE(e2e::GetValue(HKEY_LOCAL_MACHINE, entry, kQuiet).exists) << "an entry without one gets none";
   }
 }
 
@@ -186,8 +214,41 @@ const ChainCase kChainCases[] = {
     {"MissingKeyLeftAlone", Entry::NoKey, REG_NONE, "", false, ""},
 };
 
-INSTANTIATE_TEST_SUITE_P(Table, UninstallerChaining, ::testing::ValuesIn(kChainCases),
-                         [](const ::testing::TestParamInfo<ChainCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Table, UninstallerChaining,
+                         ::testing::Combine(::testing::ValuesIn(kChainCases),
+                                            ::testing::Values("UninstallString", kQuiet)),
+                         [](const ::testing::TestParamInfo<std::tuple<ChainCase, const char*>>& info) {
+                           return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param);
+                         });
+
+// How often `part` occurs in `text`.
+std::size_t Occurrences(const std::string& text, const std::string& part) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++count;
+  return count;
+}
+
+TEST_F(Uninstaller, ChainingTwiceKeepsOneMarkerInEachValue) {
+  const std::string entry = std::string(e2e::kUninstallRoot) + kLite;
+  const std::string plain = "\"C:\\Program Files\\numiDesk\\unins000.exe\" -f\"C:\\Program Files\\numiDesk\\a.exe\"";
+  const std::string quiet = plain + " /SILENT";
+  e2e::SetUninstallString(kLite, plain);
+  e2e::SetString(HKEY_LOCAL_MACHINE, entry, kQuiet, quiet, REG_EXPAND_SZ);
+  const std::string uninstaller = PlaceUninstaller();
+  const std::string wrapper = "\"" + WindowsDirectory() + "Uninstaller.exe\" ";
+
+  for (const char* argument : {"-R", "-r"}) {
+    SCOPED_TRACE(argument);
+    EXPECT_EQ(RunUninstaller(uninstaller, argument), 0u);
+    const e2e::RegValue chainedPlain = e2e::GetUninstallString(kLite);
+    const e2e::RegValue chainedQuiet = e2e::GetValue(HKEY_LOCAL_MACHINE, entry, kQuiet);
+    EXPECT_EQ(chainedPlain.data, Sz(wrapper + kMarker + plain));
+    EXPECT_EQ(chainedQuiet.data, Sz(wrapper + kMarker + quiet));
+    EXPECT_EQ(chainedQuiet.type, static_cast<DWORD>(REG_SZ));
+    EXPECT_EQ(Occurrences(chainedPlain.data, kMarker), 1u);
+    EXPECT_EQ(Occurrences(chainedQuiet.data, kMarker), 1u);
+  }
+}
 
 TEST_F(Uninstaller, FileNameSelectsTheEntryThatIsChained) {
   e2e::SetUninstallString(kLite, "lite.exe");
@@ -266,9 +327,10 @@ TEST_P(UninstallerCodePage, RewritesOnlyAnEntryWhoseWholeTextTheCodePageHolds) {
     EXPECT_TRUE(after.text == WideAscii("\"" + WindowsDirectory() + "Uninstaller.exe\" " + kMarker) + c.command);
   } else {
     EXPECT_TRUE(after.text == c.command) << "the installer's own command was replaced";
-    EXPECT_EQ(lines.back(), "Uninstaller: entry not chained: the read failed: the text read is not the value's whole "
-                            "text: the ANSI code page " + std::to_string(GetACP()) +
-                                " cannot hold some of its characters; left as it is");
+    const std::string refusal = "Uninstaller: entry not chained: the read failed: the text read is not the value's "
+                                "whole text: the ANSI code page " + std::to_string(GetACP()) +
+                                " cannot hold some of its characters; left as it is";
+    EXPECT_NE(std::find(lines.begin(), lines.end(), refusal), lines.end()) << ::testing::PrintToString(lines);
   }
 }
 
@@ -464,6 +526,117 @@ TEST_F(Uninstaller, HandOverRunsTheUninstallFromTheRelocatedCopy) {
   // The copy was started in the Windows directory, and the chained uninstaller inherited it.
   EXPECT_EQ(e2e::ReadText(Record() + ".cwd") + "\\", WindowsDirectory());
 }
+
+// ---- A silent removal: QuietUninstallString ----
+
+struct FormCase {
+  const char* name;
+  bool quiet;  // started as a management tool starts a silent removal; otherwise as the control panel does
+};
+
+void PrintTo(const FormCase& c, std::ostream* os) { *os << c.name; }
+
+class UninstallerRemovalForm : public Uninstaller, public ::testing::WithParamInterface<FormCase> {};
+
+// An entry with both values: whichever of them starts the run, its own command is run.
+TEST_P(UninstallerRemovalForm, RunsTheCommandOfTheValueThatStartedItAndCleansUp) {
+  InstallFiles();
+  InstallSettings();
+  const std::string entry = std::string(e2e::kUninstallRoot) + kLite;
+  const std::string plain = InstallerCommand("remove", install_ + "app.exe");
+  const std::string quiet = InstallerCommand("remove", install_ + "app.exe") + " /SILENT";
+  e2e::SetUninstallString(kLite, plain);
+  e2e::SetString(HKEY_LOCAL_MACHINE, entry, kQuiet, quiet);
+  e2e::SetString(HKEY_LOCAL_MACHINE, entry, "DisplayName", "numiDesk Lite");
+  ASSERT_EQ(RunUninstaller(PlaceUninstaller(), "-R"), 0u);
+  const std::string chainedQuiet = e2e::GetValue(HKEY_LOCAL_MACHINE, entry, kQuiet).data;
+  ASSERT_EQ(chainedQuiet, Sz("\"" + WindowsDirectory() + "Uninstaller.exe\" " + kMarker + quiet));
+  Child app = e2e::StartMainApplication();
+
+  // A management tool runs the value as a command line, the program taken from its first item.
+  Child removal = GetParam().quiet ? e2e::Start("", chainedQuiet.c_str())
+                                   : e2e::Start(WindowsDirectory() + "system32\\uninstaller.exe",
+                                                "uninstaller.exe --remove numidesklite");
+  EXPECT_EQ(e2e::WaitExit(removal, 60000), 0u);
+  e2e::Kill(removal);
+
+  EXPECT_EQ(e2e::WaitExit(app, e2e::kPatience), static_cast<DWORD>(e2e::kQuitReceived)) << "not asked to quit";
+  e2e::Kill(app);
+  EXPECT_EQ(ArgumentsOf(e2e::ReadText(Record())), ArgumentsOf(GetParam().quiet ? quiet : plain));
+  EXPECT_FALSE(e2e::KeyExists(HKEY_LOCAL_MACHINE, entry));
+  EXPECT_FALSE(e2e::DirectoryExists(install_)) << "the installation directory was not removed";
+  ExpectSettingsDeleted();
+}
+
+const FormCase kFormCases[] = {
+    {"QuietUninstallStringByAManagementTool", true},
+    {"UninstallStringByAddRemovePrograms", false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, UninstallerRemovalForm, ::testing::ValuesIn(kFormCases),
+                         [](const ::testing::TestParamInfo<FormCase>& info) { return info.param.name; });
+
+// ---- An uninstaller that hands its work over to a copy of itself ----
+
+struct HandOverCase {
+  const char* name;
+  const char* action;   // what the chained uninstaller does
+  bool cleanedUp;
+  const char* leftRunning;  // the program of a process left running at the end, or null
+};
+
+void PrintTo(const HandOverCase& c, std::ostream* os) { *os << c.name; }
+
+const char kCopy[] = "fake_uninstaller_copy.exe";  // the stand-in's copy of itself in %TEMP%
+
+class UninstallerHandOver : public Uninstaller, public ::testing::WithParamInterface<HandOverCase> {
+ protected:
+  void TearDown() override {
+    for (const char* program : {kCopy, "fake_uninstaller.exe"}) e2e::KillProcesses(program, 5000);
+    Uninstaller::TearDown();
+  }
+};
+
+TEST_P(UninstallerHandOver, WaitsForTheCopyButNotForAProcessLeftRunning) {
+  const HandOverCase& c = GetParam();
+  InstallFiles();
+  InstallSettings();
+  e2e::SetUninstallString(kLite, InstallerCommand(c.action, install_ + "app.exe"));
+
+  // A run that waited for the process left running (60 s) would outlast this.
+  EXPECT_EQ(RunUninstaller(PlaceUninstaller(), "x", e2e::kPatience), 0u) << "the run did not end";
+
+  // The record of the process that did the uninstall: the copy's, where there is one.
+  std::string doer = Record();
+  if (std::string(c.action).compare(0, 10, "hand-over-") == 0) {
+    doer = Record() + ".copy";
+    ASSERT_TRUE(e2e::WaitUntil([&] { return e2e::FileExists(doer); }, e2e::kPatience)) << "the copy never ran";
+    EXPECT_EQ(e2e::ReadText(doer).rfind("\"" + TempPath() + kCopy + "\"", 0), 0u) << "not run from %TEMP%";
+  }
+  if (c.cleanedUp) {
+    EXPECT_FALSE(e2e::KeyExists(HKEY_LOCAL_MACHINE, std::string(e2e::kUninstallRoot) + kLite));
+    EXPECT_FALSE(e2e::DirectoryExists(install_)) << "the installation directory was not removed";
+    ExpectSettingsDeleted();
+  } else {
+    EXPECT_TRUE(InstalledFilesUntouched());
+    EXPECT_TRUE(SettingsUntouched());
+  }
+  if (c.leftRunning != nullptr) {
+    EXPECT_TRUE(e2e::WaitUntil([&] { return e2e::FileExists(doer + ".linger"); }, e2e::kPatience))
+        << "nothing was left running";
+    EXPECT_TRUE(e2e::ProcessRunning(c.leftRunning)) << "the run waited for the process left running";
+  }
+}
+
+const HandOverCase kHandOverCases[] = {
+    {"CopyRemovesTheEntryLater", "hand-over-late-remove", true, nullptr},
+    {"CopyCancels", "hand-over-keep", false, nullptr},
+    {"RemovedThenAProcessLeftRunning", "remove-linger", true, "fake_uninstaller.exe"},
+    {"CopyRemovesTheEntryThenLeavesAProcessRunning", "hand-over-remove-linger", true, kCopy},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, UninstallerHandOver, ::testing::ValuesIn(kHandOverCases),
+                         [](const ::testing::TestParamInfo<HandOverCase>& info) { return info.param.name; });
 
 class UninstallerEntryGone : public Uninstaller, public ::testing::WithParamInterface<const char*> {};
 
@@ -719,11 +892,14 @@ INSTANTIATE_TEST_SUITE_P(Table, UninstallerSelfChain, ::testing::ValuesIn(kSelfC
 
 // ---- Locked files ----
 
-TEST_F(Uninstaller, AFileReleasedDuringTheSweepIsDeleted) {
+// A file held for 3 s, then released; or deleted by the process that held it, as it lets it go.
+class UninstallerFileLetGo : public Uninstaller, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(UninstallerFileLetGo, DuringTheSweepIsGoneLongBeforeTheDeadline) {
   InstallFiles();
   e2e::SetUninstallString(kLite, InstallerCommand("remove", install_ + "app.exe"));
-  Child locker = e2e::Start(e2e::Fixture("file_locker.exe"),
-                            "file_locker.exe \"" + install_ + "app.exe\" 3000 \"" + scratch_ / "locked" + "\"");
+  Child locker = e2e::Start(e2e::Fixture("file_locker.exe"), "file_locker.exe \"" + install_ + "app.exe\" 3000 \"" +
+                                                                  scratch_ / "locked" + "\" " + GetParam());
   ASSERT_TRUE(e2e::WaitUntil([&] { return e2e::FileExists(scratch_ / "locked"); }, e2e::kPatience));
 
   const ULONGLONG start = GetTickCount64();
@@ -735,6 +911,11 @@ TEST_F(Uninstaller, AFileReleasedDuringTheSweepIsDeleted) {
   EXPECT_LT(elapsed, 14000u) << "the sweep went on after the file was gone";
   e2e::Kill(locker);
 }
+
+INSTANTIATE_TEST_SUITE_P(Table, UninstallerFileLetGo, ::testing::Values("release", "delete"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                           return std::string(info.param) == "delete" ? "DeletedByAnotherProcess" : "Released";
+                         });
 
 TEST_F(Uninstaller, FilesLockedPastTheDeadlineStayAndTheRunEndsAboutFifteenSecondsLater) {
   InstallFiles();
@@ -778,13 +959,6 @@ struct GuardCase {
 // Another user's profile in the machine's list of profiles.
 const char kProfileList[] = "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\ProfileList";
 const std::string kOtherProfile = std::string(kProfileList) + "\\S-1-5-21-1-2-3-1001";
-
-std::string TempPath() {
-  char buffer[MAX_PATH + 1] = {};
-  const DWORD length = GetTempPathA(sizeof(buffer), buffer);
-  EXPECT_TRUE(length > 0 && length < sizeof(buffer));
-  return buffer;
-}
 
 class UninstallerSweepGuard : public Uninstaller, public ::testing::WithParamInterface<GuardCase> {
  protected:

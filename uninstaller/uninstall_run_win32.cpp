@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <utility>
+
 #include "chained_entry.h"
 #include "chained_start_win32.h"
 #include "close_request.h"
@@ -13,10 +15,33 @@
 #include "text.h"
 #include "trace.h"
 #include "uninstall_entry_win32.h"
+#include "unique_handle.h"
 
 using text::Quoted;
 
-void RunUninstall(const std::string& productKey) {
+namespace {
+
+// The value whose chained form started the run. A management tool removing the product silently
+// starts QuietUninstallString: the run's arguments are then those of its chained form. Where they
+// are UninstallString's as well, or any other (the hand-over's "start"), it is UninstallString.
+const EntryValue& ValueThatStartedTheRun(const std::string& productKey, const std::vector<std::string>& arguments) {
+  const EntryRead quiet = ReadUninstallEntry(productKey, std::string(), kQuietUninstallString);
+  if (quiet.state != EntryRead::Read || quiet.command.empty()) return kUninstallString;
+  if (!StartedThrough(arguments, quiet.command) ||
+      StartedThrough(arguments, ReadChainedCommand(productKey, std::string()))) {
+    trace::Line("started through UninstallString, not QuietUninstallString");
+    return kUninstallString;
+  }
+  trace::Line("started through QuietUninstallString: its command is run");
+  return kQuietUninstallString;
+}
+
+// Whether a read found a chained command still in the entry.
+bool StillHoldsACommand(const EntryRead& read) { return read.state == EntryRead::Read && !read.command.empty(); }
+
+}  // namespace
+
+void RunUninstall(const std::string& productKey, const std::vector<std::string>& arguments) {
   // The close request: not waited for.
   SendCloseRequest();
 
@@ -24,8 +49,10 @@ void RunUninstall(const std::string& productKey) {
   const std::string installationDirectory = GetInstallationDirectory(productKey);
   trace::Line("installation directory: ", Quoted(installationDirectory).c_str());
 
-  // The first read: without a chained command there is nothing to start and nothing to delete.
-  const EntryRead first = ReadUninstallEntry(productKey, std::string());
+  // The first read, of the value that started the run: without a chained command there is nothing
+  // to start and nothing to delete.
+  const EntryValue& startedThrough = ValueThatStartedTheRun(productKey, arguments);
+  const EntryRead first = ReadUninstallEntry(productKey, std::string(), startedThrough);
   const std::string& chainedCommand = first.command;
   if (chainedCommand.empty()) {
     trace::Line("nothing started: ", DescribeRead(first).c_str());
@@ -46,11 +73,23 @@ void RunUninstall(const std::string& productKey) {
   }
 
   // Start and wait.
-  StartAndWait(std::string(), command.program, command.parameters, std::string(), SW_SHOW);
+  win::UniqueObject chained = StartAndWait(std::string(), command.program, command.parameters, std::string(), SW_SHOW);
 
   // The second read: clean up only when it positively finds that the chained uninstaller removed
   // the entry.
-  const EntryRead second = ReadUninstallEntry(productKey, std::string());
+  EntryRead second = ReadUninstallEntry(productKey, std::string(), startedThrough);
+
+  // The hand-over: an uninstaller that hands its work to a copy of itself ends at once, and the
+  // copy removes the entry later. While the entry still holds the command, wait for the processes
+  // that the chained one started, and theirs, reading the entry again as each ends. A process left
+  // running once the entry is gone (a web page, say) holds nothing back.
+  if (StillHoldsACommand(second) && chained) {
+    HandOver handOver(std::move(chained));
+    while (StillHoldsACommand(second) && handOver.WaitForAnEnd()) {
+      second = ReadUninstallEntry(productKey, std::string(), startedThrough);
+      trace::Line("hand-over: entry read again: ", DescribeRead(second).c_str());
+    }
+  }
   if (!EntryIsGone(second)) {
     trace::Line("second read: ", DescribeRead(second).c_str(), ", no clean-up");
     return;

@@ -81,6 +81,8 @@
 ; Writes the product's uninstall entry in the 32-bit registry view, which is the view the
 ; Uninstaller reads. "UninstallString":
 ;   "$INSTDIR\<NSIS_UNINSTALLER>" -f"$INSTDIR\<the Uninstaller's file name>" _?=$INSTDIR
+; and "QuietUninstallString", which management tools run for a silent removal, the same with /S:
+;   "$INSTDIR\<NSIS_UNINSTALLER>" /S -f"$INSTDIR\<the Uninstaller's file name>" _?=$INSTDIR
 ; ` -f` names a file that lies in $INSTDIR itself, the Uninstaller, so that the Uninstaller's
 ; clean-up sweeps $INSTDIR however the product's own files are laid out. `_?=` makes the NSIS
 ; uninstaller run in the process that was started instead of handing over to a copy of itself in
@@ -95,6 +97,8 @@
   SetRegView 32
   WriteRegStr HKLM "${NUMIDESK_UNINSTALL_ROOT}\${PRODUCT_KEY}" "UninstallString" \
       '"$INSTDIR\${NSIS_UNINSTALLER}" -f"$INSTDIR\${NUMIDESK_UNINSTALLER_NAME}" _?=$INSTDIR'
+  WriteRegStr HKLM "${NUMIDESK_UNINSTALL_ROOT}\${PRODUCT_KEY}" "QuietUninstallString" \
+      '"$INSTDIR\${NSIS_UNINSTALLER}" /S -f"$INSTDIR\${NUMIDESK_UNINSTALLER_NAME}" _?=$INSTDIR'
   WriteRegStr HKLM "${NUMIDESK_UNINSTALL_ROOT}\${PRODUCT_KEY}" "InstallLocation" "$INSTDIR"
   WriteRegStr HKLM "${NUMIDESK_UNINSTALL_ROOT}\${PRODUCT_KEY}" "DisplayIcon" "$INSTDIR\${MAIN_PROGRAM}"
 !macroend
