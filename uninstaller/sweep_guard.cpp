@@ -96,6 +96,50 @@ std::string DescribeSweepVerdict(const SweepVerdict& verdict, const std::string&
   return std::string();
 }
 
+std::string PathOfFinalName(const std::string& finalName) {
+  const std::string device = "\\\\?\\";
+  if (finalName.compare(0, device.size(), device) != 0) return finalName;
+  const std::string rest = finalName.substr(device.size());
+  if (rest.size() >= 4 && (rest[0] == 'U' || rest[0] == 'u') && (rest[1] == 'N' || rest[1] == 'n') &&
+      (rest[2] == 'C' || rest[2] == 'c') && rest[3] == '\\') {
+    return "\\\\" + rest.substr(4);
+  }
+  return rest;
+}
+
+FinalPathVerdict JudgeFinalPath(bool isLink, const std::string& directory, const std::string& finalPath,
+                                const std::vector<std::string>& sharedFolders, paths::LeadByteTest isLead) {
+  if (isLink) return FinalPathVerdict{FinalPathVerdict::Link, SweepVerdict{}};
+  const SweepVerdict guard = JudgeSweep(finalPath, sharedFolders, isLead);
+  if (guard.reason != SweepVerdict::Allowed) return FinalPathVerdict{FinalPathVerdict::Refused, guard};
+  if (!SamePath(directory, finalPath, isLead)) return FinalPathVerdict{FinalPathVerdict::OtherFolder, guard};
+  return FinalPathVerdict{FinalPathVerdict::Allowed, guard};
+}
+
+std::string DescribeFinalPathVerdict(const FinalPathVerdict& verdict, const std::string& directory,
+                                     const std::string& finalPath) {
+  const std::string refused = "sweep guard: refused \"" + directory + "\": ";
+  const std::string target = "\"" + finalPath + "\"";
+  switch (verdict.reason) {
+    case FinalPathVerdict::Allowed:
+      return DescribeSweepVerdict(verdict.guard, directory);
+    case FinalPathVerdict::Link:
+      return refused + "a link to " + target;
+    case FinalPathVerdict::Refused:
+      switch (verdict.guard.reason) {
+        case SweepVerdict::Root:
+          return refused + "it leads to " + target + ", the root \"" + verdict.guard.folder + "\"";
+        case SweepVerdict::SharedFolder:
+          return refused + "it leads to " + target + ", the shared folder \"" + verdict.guard.folder + "\"";
+        default:
+          return refused + "it leads to " + target + ", not a full path";
+      }
+    case FinalPathVerdict::OtherFolder:
+      return refused + "it leads to " + target + ", another folder";
+  }
+  return std::string();
+}
+
 bool MaySweep(const std::string& directory, const std::vector<std::string>& sharedFolders,
               paths::LeadByteTest isLead) {
   return JudgeSweep(directory, sharedFolders, isLead).reason == SweepVerdict::Allowed;

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "link_checks_win32.h"
 #include "paths.h"
 #include "paths_win32.h"
 #include "platform.h"
@@ -14,9 +15,20 @@ namespace {
 constexpr ULONGLONG kDeletionDeadlineMs = 15000;
 constexpr DWORD kVolumeLabel = 0x08;  // the old volume-label attribute bit
 
+// A link is removed once, as a link, or left: a retry could not make it safe to follow.
+bool RemoveLink(const std::string& path, const std::string& folder, const std::string& target) {
+  if (RemoveLinkItself(path, folder)) {
+    trace::Line("sweep: link removed as a link: ", text::Quoted(path).c_str(), " to ", text::Quoted(target).c_str());
+    return true;
+  }
+  trace::Line("sweep: link kept: ", text::Quoted(path).c_str(), " to ", text::Quoted(target).c_str(),
+              ", it could not be removed as a link, error ", trace::Decimal(GetLastError()));
+  return false;
+}
+
 }  // namespace
 
-void DeleteMatchingFiles(const std::string& mask) {
+void DeleteMatchingFiles(const std::string& mask, const std::string& folder) {
   const std::string expanded = platform::FullPathOf(mask);
   WIN32_FIND_DATAA entry;
   const win::UniqueFind search(FindFirstFileA(expanded.c_str(), &entry));
@@ -34,7 +46,15 @@ void DeleteMatchingFiles(const std::string& mask) {
     if (name.empty() || name[0] == '.') continue;
     if (entry.dwFileAttributes & (kVolumeLabel | FILE_ATTRIBUTE_DIRECTORY)) continue;
     const std::string path = directory + name;
-    (void)SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+    const SweptFile file = ResetAttributesOfOwnFile(path, folder, entry.dwFileAttributes);
+    if (file.kind == SweptFile::Link) {
+      if (RemoveLink(path, folder, file.finalPath)) {
+        ++deletedCount;
+      } else {
+        ++leftCount;
+      }
+      continue;
+    }
     bool deleted = false;
     while (!(deleted = DeleteFileA(path.c_str()) != FALSE) && GetTickCount64() - sweepStart < kDeletionDeadlineMs) {
       // a file still in use is tried again at once until the deadline
