@@ -4,12 +4,6 @@ namespace {
 
 bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
-// The path without its trailing backslashes (character-aware).
-std::string WithoutTrailingBackslashes(std::string path, paths::LeadByteTest isLead) {
-  while (paths::EndsWithOneOf(path, "\\", isLead)) path.pop_back();
-  return path;
-}
-
 // ASCII letters upper-cased, trail bytes of double-byte characters left alone.
 std::string FoldCase(const std::string& path, paths::LeadByteTest isLead) {
   std::string folded = path;
@@ -37,6 +31,11 @@ std::size_t ShareRootLength(const std::string& path) {
 }
 
 }  // namespace
+
+std::string WithoutTrailingBackslashes(std::string path, paths::LeadByteTest isLead) {
+  while (paths::EndsWithOneOf(path, "\\", isLead)) path.pop_back();
+  return path;
+}
 
 bool IsFullPath(const std::string& path) {
   if (path.size() >= 3 && IsLetter(path[0]) && path[1] == ':' && path[2] == '\\') return true;

@@ -8,6 +8,9 @@
 
 #include "paths.h"
 
+// The path without its trailing backslashes (character-aware).
+std::string WithoutTrailingBackslashes(std::string path, paths::LeadByteTest isLead);
+
 // "X:\..." or "\\server\share\..." (a device path such as \\?\ or \\.\ is none).
 bool IsFullPath(const std::string& path);
 

@@ -159,9 +159,8 @@ HeldDirectory HoldInstallationDirectory(const std::string& installationDirectory
   const DWORD attributes = GetFileInformationByHandle(held.handle.get(), &info) ? info.dwFileAttributes : 0;
   // Wine opens a Unix symbolic link's target, but reports the link by its name (written without the
   // trailing backslash, which would name what the link leads to).
-  std::string name = installationDirectory;
-  while (paths::EndsWithOneOf(name, "\\", platform::SystemLeadByte)) name.pop_back();
-  const DWORD named = GetFileAttributesA(name.c_str());
+  const DWORD named =
+      GetFileAttributesA(WithoutTrailingBackslashes(installationDirectory, platform::SystemLeadByte).c_str());
   const bool isLink = ((attributes | (named == INVALID_FILE_ATTRIBUTES ? 0 : named)) & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
   const std::string linkTarget = isLink ? LinkTarget(installationDirectory, held.folder) : held.folder;
   const FinalPathVerdict opened = JudgeFinalPath(isLink, judged, platform::ComparablePath(held.folder), sharedFolders,
