@@ -205,6 +205,14 @@ void RemoveTree(const std::string& path) {
       const std::string name = entry.cFileName;
       if (name == "." || name == "..") continue;
       const std::string child = prefix + name;
+      if (entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+        if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+          RemoveDirectoryA(child.c_str());
+        } else {
+          DeleteFileA(child.c_str());
+        }
+        continue;
+      }
       SetFileAttributesA(child.c_str(), FILE_ATTRIBUTE_NORMAL);
       if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
         RemoveTree(child);
@@ -215,6 +223,63 @@ void RemoveTree(const std::string& path) {
   }
   search.reset();
   RemoveDirectoryA(path.c_str());
+}
+
+namespace {
+
+// The Unix path of a Windows path, as Wine maps it; empty outside Wine.
+std::string UnixPathOf(const std::string& path) {
+  using UnixNameFunction = char*(CDECL*)(const WCHAR*);
+  const auto unixName = reinterpret_cast<UnixNameFunction>(
+      reinterpret_cast<void (*)()>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name")));
+  if (unixName == nullptr) return std::string();
+  std::wstring wide(path.size() + 1, L'\0');
+  wide.resize(MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, &wide[0], static_cast<int>(wide.size())));
+  char* name = unixName(wide.c_str());
+  if (name == nullptr) return std::string();
+  const std::string unixPath = name;
+  HeapFree(GetProcessHeap(), 0, name);
+  return unixPath;
+}
+
+// Runs a Unix program: Wine starts it as a Unix process, whose end it does not report, so the
+// caller waits for its effect instead.
+bool RunUnix(const std::string& program, const std::string& arguments) {
+  std::string commandLine = program + " " + arguments;
+  STARTUPINFOA startup = {};
+  startup.cb = sizeof(startup);
+  PROCESS_INFORMATION process = {};
+  if (!CreateProcessA(("Z:" + Backslashed(program)).c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr,
+                      nullptr, &startup, &process)) {
+    return false;
+  }
+  if (process.hThread != nullptr) CloseHandle(process.hThread);
+  if (process.hProcess != nullptr) CloseHandle(process.hProcess);
+  return true;
+}
+
+std::string Quote(const std::string& text) { return "\"" + text + "\""; }
+
+std::string WithoutTrailingBackslash(std::string path) {
+  while (!path.empty() && path.back() == '\\') path.pop_back();
+  return path;
+}
+
+}  // namespace
+
+bool MakeUnixLink(const std::string& link, const std::string& target) {
+  const std::string unixLink = UnixPathOf(WithoutTrailingBackslash(link));
+  const std::string unixTarget = UnixPathOf(WithoutTrailingBackslash(target));
+  if (unixLink.empty() || unixTarget.empty()) return false;
+  return RunUnix("/bin/ln", "-s -n -- " + Quote(unixTarget) + " " + Quote(unixLink)) &&
+         WaitUntil([&] { return GetFileAttributesA(link.c_str()) != INVALID_FILE_ATTRIBUTES; }, kPatience);
+}
+
+bool RemoveUnixLink(const std::string& link) {
+  const std::string unixLink = UnixPathOf(WithoutTrailingBackslash(link));
+  if (unixLink.empty()) return false;
+  return RunUnix("/bin/rm", "-f -- " + Quote(unixLink)) &&
+         WaitUntil([&] { return GetFileAttributesA(link.c_str()) == INVALID_FILE_ATTRIBUTES; }, kPatience);
 }
 
 ScratchDir::ScratchDir(const std::string& name) : path_("C:\\suite-e2e\\" + name + "\\") {

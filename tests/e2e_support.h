@@ -61,7 +61,14 @@ bool FileExists(const std::string& path);
 bool DirectoryExists(const std::string& path);
 void WriteText(const std::string& path, const std::string& content);
 std::string ReadText(const std::string& path);
+// Deletes a tree; a link in it (a reparse point) is removed, if at all, and never entered.
 void RemoveTree(const std::string& path);
+
+// Unix symbolic links inside the prefix's drive, which Wine shows as links: `mklink` does nothing
+// under Wine, so /bin/ln and /bin/rm make and remove them. MakeUnixLink waits until the link leads to
+// `target` (which must exist); RemoveUnixLink until the name is gone. Both report success.
+bool MakeUnixLink(const std::string& link, const std::string& target);
+bool RemoveUnixLink(const std::string& link);
 
 // A fresh directory C:\suite-e2e\<name>\ (returned with its trailing backslash), removed again
 // when the object goes.

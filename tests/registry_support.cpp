@@ -93,6 +93,46 @@ WideValue GetWideString(HKEY root, const std::string& path, const std::wstring& 
   return value;
 }
 
+namespace {
+
+std::wstring Wide(const std::string& text) {
+  std::wstring wide(text.size() + 1, L'\0');
+  wide.resize(MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, &wide[0], static_cast<int>(wide.size())) - 1);
+  return wide;
+}
+
+bool OpenLinkItself(HKEY root, const std::string& path, REGSAM access, win::UniqueKey& key) {
+  return RegOpenKeyExA(root, path.c_str(), REG_OPTION_OPEN_LINK, access | kView, key.put()) == ERROR_SUCCESS;
+}
+
+}  // namespace
+
+void CreateLinkKey(HKEY root, const std::string& path, const std::string& target) {
+  win::UniqueKey key;
+  ASSERT_EQ(RegCreateKeyExW(root, Wide(path).c_str(), 0, nullptr, REG_OPTION_CREATE_LINK | REG_OPTION_VOLATILE,
+                            KEY_ALL_ACCESS | KEY_CREATE_LINK | kView, nullptr, key.put(), nullptr),
+            ERROR_SUCCESS)
+      << path;
+  const std::wstring data = Wide(target);  // without its NUL, as a link's name is stored
+  ASSERT_EQ(RegSetValueExW(key.get(), L"SymbolicLinkValue", 0, REG_LINK, reinterpret_cast<const BYTE*>(data.data()),
+                           static_cast<DWORD>(data.size() * sizeof(wchar_t))),
+            ERROR_SUCCESS);
+}
+
+bool LinkKeyExists(HKEY root, const std::string& path) {
+  win::UniqueKey key;
+  if (!OpenLinkItself(root, path, KEY_READ, key)) return false;
+  DWORD type = REG_NONE;
+  return RegQueryValueExA(key.get(), "SymbolicLinkValue", nullptr, &type, nullptr, nullptr) == ERROR_SUCCESS &&
+         type == REG_LINK;
+}
+
+void DeleteLinkKey(HKEY root, const std::string& path) {
+  if (!LinkKeyExists(root, path)) return;
+  win::UniqueKey key;
+  if (OpenLinkItself(root, path, KEY_ALL_ACCESS, key)) RegDeleteKeyExA(key.get(), "", kView, 0);
+}
+
 void SetUninstallString(const std::string& productKey, const std::string& value, DWORD type) {
   SetString(HKEY_LOCAL_MACHINE, kUninstallRoot + productKey, "UninstallString", value, type);
 }

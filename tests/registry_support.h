@@ -33,6 +33,13 @@ struct WideValue {
   std::wstring text;  // up to the first NUL
 };
 WideValue GetWideString(HKEY root, const std::string& path, const std::wstring& name);
+// A registry link at `path` (a volatile key made with REG_OPTION_CREATE_LINK) that leads to
+// `target`, a native key name such as "\Registry\Machine\Software\Wow6432Node\Name".
+void CreateLinkKey(HKEY root, const std::string& path, const std::string& target);
+// Whether `path` is there as a link key itself (opened with REG_OPTION_OPEN_LINK).
+bool LinkKeyExists(HKEY root, const std::string& path);
+// Deletes the link at `path` itself, never what it leads to.
+void DeleteLinkKey(HKEY root, const std::string& path);
 
 // The product's uninstall entry "UninstallString".
 void SetUninstallString(const std::string& productKey, const std::string& value, DWORD type = REG_SZ);

@@ -4,12 +4,6 @@ namespace {
 
 bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
-// The path without its trailing backslashes (character-aware).
-std::string WithoutTrailingBackslashes(std::string path, paths::LeadByteTest isLead) {
-  while (paths::EndsWithOneOf(path, "\\", isLead)) path.pop_back();
-  return path;
-}
-
 // ASCII letters upper-cased, trail bytes of double-byte characters left alone.
 std::string FoldCase(const std::string& path, paths::LeadByteTest isLead) {
   std::string folded = path;
@@ -37,6 +31,11 @@ std::size_t ShareRootLength(const std::string& path) {
 }
 
 }  // namespace
+
+std::string WithoutTrailingBackslashes(std::string path, paths::LeadByteTest isLead) {
+  while (paths::EndsWithOneOf(path, "\\", isLead)) path.pop_back();
+  return path;
+}
 
 bool IsFullPath(const std::string& path) {
   if (path.size() >= 3 && IsLetter(path[0]) && path[1] == ':' && path[2] == '\\') return true;
@@ -92,6 +91,50 @@ std::string DescribeSweepVerdict(const SweepVerdict& verdict, const std::string&
       return "sweep guard: refused " + quoted + ": the root \"" + verdict.folder + "\"";
     case SweepVerdict::SharedFolder:
       return "sweep guard: refused " + quoted + ": the shared folder \"" + verdict.folder + "\"";
+  }
+  return std::string();
+}
+
+std::string PathOfFinalName(const std::string& finalName) {
+  const std::string device = "\\\\?\\";
+  if (finalName.compare(0, device.size(), device) != 0) return finalName;
+  const std::string rest = finalName.substr(device.size());
+  if (rest.size() >= 4 && (rest[0] == 'U' || rest[0] == 'u') && (rest[1] == 'N' || rest[1] == 'n') &&
+      (rest[2] == 'C' || rest[2] == 'c') && rest[3] == '\\') {
+    return "\\\\" + rest.substr(4);
+  }
+  return rest;
+}
+
+FinalPathVerdict JudgeFinalPath(bool isLink, const std::string& directory, const std::string& finalPath,
+                                const std::vector<std::string>& sharedFolders, paths::LeadByteTest isLead) {
+  if (isLink) return FinalPathVerdict{FinalPathVerdict::Link, SweepVerdict{}};
+  const SweepVerdict guard = JudgeSweep(finalPath, sharedFolders, isLead);
+  if (guard.reason != SweepVerdict::Allowed) return FinalPathVerdict{FinalPathVerdict::Refused, guard};
+  if (!SamePath(directory, finalPath, isLead)) return FinalPathVerdict{FinalPathVerdict::OtherFolder, guard};
+  return FinalPathVerdict{FinalPathVerdict::Allowed, guard};
+}
+
+std::string DescribeFinalPathVerdict(const FinalPathVerdict& verdict, const std::string& directory,
+                                     const std::string& finalPath) {
+  const std::string refused = "sweep guard: refused \"" + directory + "\": ";
+  const std::string target = "\"" + finalPath + "\"";
+  switch (verdict.reason) {
+    case FinalPathVerdict::Allowed:
+      return DescribeSweepVerdict(verdict.guard, directory);
+    case FinalPathVerdict::Link:
+      return refused + "a link to " + target;
+    case FinalPathVerdict::Refused:
+      switch (verdict.guard.reason) {
+        case SweepVerdict::Root:
+          return refused + "it leads to " + target + ", the root \"" + verdict.guard.folder + "\"";
+        case SweepVerdict::SharedFolder:
+          return refused + "it leads to " + target + ", the shared folder \"" + verdict.guard.folder + "\"";
+        default:
+          return refused + "it leads to " + target + ", not a full path";
+      }
+    case FinalPathVerdict::OtherFolder:
+      return refused + "it leads to " + target + ", another folder";
   }
   return std::string();
 }

@@ -8,6 +8,9 @@
 
 #include "paths.h"
 
+// The path without its trailing backslashes (character-aware).
+std::string WithoutTrailingBackslashes(std::string path, paths::LeadByteTest isLead);
+
 // "X:\..." or "\\server\share\..." (a device path such as \\?\ or \\.\ is none).
 bool IsFullPath(const std::string& path);
 
@@ -42,6 +45,32 @@ SweepVerdict JudgeSweep(const std::string& directory, const std::vector<std::str
 // The verdict as a line of the trace, naming the directory and what it matched; for an empty
 // directory, that there is nothing to sweep.
 std::string DescribeSweepVerdict(const SweepVerdict& verdict, const std::string& directory);
+
+// The DOS path that a final path name stands for: "\\?\C:\x" gives "C:\x", "\\?\UNC\srv\share\x"
+// gives "\\srv\share\x"; any other text unchanged.
+std::string PathOfFinalName(const std::string& finalName);
+
+// The verdict on the folder that the installation directory really is, once opened: the path as
+// written may pass the guard and still lead somewhere else.
+struct FinalPathVerdict {
+  enum Reason {
+    Allowed,
+    Link,         // the directory itself is a link (a reparse point)
+    Refused,      // its final path is a folder the guard refuses; `guard` says which and why
+    OtherFolder,  // its final path is not the folder that was judged (a link on the way to it)
+  };
+  Reason reason = Link;
+  SweepVerdict guard;
+};
+
+// `directory` is the installation directory as judged, `finalPath` the folder that it opened as
+// (PathOfFinalName of its final path); both normalized as for JudgeSweep.
+FinalPathVerdict JudgeFinalPath(bool isLink, const std::string& directory, const std::string& finalPath,
+                                const std::vector<std::string>& sharedFolders, paths::LeadByteTest isLead);
+
+// A refusal as a line of the trace, naming the directory as written and the folder it leads to.
+std::string DescribeFinalPathVerdict(const FinalPathVerdict& verdict, const std::string& directory,
+                                     const std::string& finalPath);
 
 bool MaySweep(const std::string& directory, const std::vector<std::string>& sharedFolders,
               paths::LeadByteTest isLead);

@@ -88,3 +88,53 @@ TEST(SamePath, FoldsAsciiButNotTrailBytes) {
 }
 
 }  // namespace
+
+TEST(PathOfFinalName, TakesOffTheDevicePrefix) {
+  EXPECT_EQ(PathOfFinalName("\\\\?\\C:\\Apps\\numiDesk"), "C:\\Apps\\numiDesk");
+  EXPECT_EQ(PathOfFinalName("\\\\?\\UNC\\srv\\share\\numiDesk"), "\\\\srv\\share\\numiDesk");
+  EXPECT_EQ(PathOfFinalName("\\\\?\\unc\\srv\\share"), "\\\\srv\\share");
+  EXPECT_EQ(PathOfFinalName("\\\\?\\UNCLE\\x"), "UNCLE\\x");
+  EXPECT_EQ(PathOfFinalName("C:\\Apps"), "C:\\Apps");
+  EXPECT_EQ(PathOfFinalName("\\\\.\\C:\\Apps"), "\\\\.\\C:\\Apps");
+  EXPECT_EQ(PathOfFinalName(""), "");
+}
+
+struct FinalPathCase {
+  const char* name;
+  bool isLink;
+  const char* directory;  // as judged
+  const char* finalPath;  // the folder it opened as
+  FinalPathVerdict::Reason reason;
+  const char* line;  // the trace line, for the directory as written "W\"
+};
+
+class FinalPath : public ::testing::TestWithParam<FinalPathCase> {};
+
+TEST_P(FinalPath, AllowsOnlyTheFolderThatWasJudged) {
+  const FinalPathCase& c = GetParam();
+  const FinalPathVerdict verdict = JudgeFinalPath(c.isLink, c.directory, c.finalPath, kShared, paths::NoLeadBytes);
+  EXPECT_EQ(verdict.reason, c.reason);
+  EXPECT_EQ(DescribeFinalPathVerdict(verdict, "W\\", c.finalPath), c.line);
+}
+
+const FinalPathCase kFinalPathCases[] = {
+    {"SameFolder", false, "C:\\APPS\\NUMIDESK\\", "C:\\APPS\\NUMIDESK", FinalPathVerdict::Allowed,
+     "sweep guard: \"W\\\" may be swept"},
+    {"SameFolderOtherCase", false, "C:\\Apps\\numiDesk", "c:\\apps\\NUMIDESK\\", FinalPathVerdict::Allowed,
+     "sweep guard: \"W\\\" may be swept"},
+    {"ALinkItself", true, "C:\\Apps\\numiDesk", "C:\\Apps\\numiDesk", FinalPathVerdict::Link,
+     "sweep guard: refused \"W\\\": a link to \"C:\\Apps\\numiDesk\""},
+    {"ALinkToElsewhere", true, "C:\\Apps\\numiDesk", "C:\\victim", FinalPathVerdict::Link,
+     "sweep guard: refused \"W\\\": a link to \"C:\\victim\""},
+    {"LeadsToAnotherFolder", false, "C:\\Apps\\numiDesk", "C:\\victim\\numiDesk", FinalPathVerdict::OtherFolder,
+     "sweep guard: refused \"W\\\": it leads to \"C:\\victim\\numiDesk\", another folder"},
+    {"LeadsToASharedFolder", false, "C:\\Apps\\numiDesk", "C:\\WINDOWS", FinalPathVerdict::Refused,
+     "sweep guard: refused \"W\\\": it leads to \"C:\\WINDOWS\", the shared folder \"C:\\windows\""},
+    {"LeadsToARoot", false, "C:\\Apps\\numiDesk", "D:\\", FinalPathVerdict::Refused,
+     "sweep guard: refused \"W\\\": it leads to \"D:\\\", the root \"D:\\\""},
+    {"LeadsToNoFullPath", false, "C:\\Apps\\numiDesk", "\\\\?\\Volume{x}\\Apps", FinalPathVerdict::Refused,
+     "sweep guard: refused \"W\\\": it leads to \"\\\\?\\Volume{x}\\Apps\", not a full path"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, FinalPath, ::testing::ValuesIn(kFinalPathCases),
+                         [](const ::testing::TestParamInfo<FinalPathCase>& info) { return info.param.name; });

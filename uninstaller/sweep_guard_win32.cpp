@@ -5,11 +5,13 @@
 #include <shlobj.h>
 
 #include "chained_entry.h"
+#include "link_checks_win32.h"
 #include "paths.h"
 #include "paths_win32.h"
 #include "platform.h"
 #include "registry_win32.h"
 #include "sweep_guard.h"
+#include "text.h"
 #include "trace.h"
 #include "uninstall_entry_win32.h"
 #include "unique_handle.h"
@@ -17,6 +19,17 @@
 namespace {
 
 using platform::ReadPath;
+using text::Quoted;
+
+// Where the link at `path` leads, for the trace: the final path of a handle that follows it. On
+// Windows the held handle is on the link itself; under Wine it is on the target already.
+std::string LinkTarget(const std::string& path, const std::string& heldFolder) {
+  const win::UniqueObject followed =
+      OpenExisting(path, FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                   FILE_FLAG_BACKUP_SEMANTICS);
+  const std::string target = followed ? FinalPathOf(followed.get()) : std::string();
+  return target.empty() ? heldFolder : target;
+}
 
 std::string FolderOf(int csidl) {
   char buffer[MAX_PATH] = {};
@@ -112,11 +125,47 @@ std::vector<std::string> SharedFolders() {
   return folders;
 }
 
-bool MaySweepInstallationDirectory(const std::string& installationDirectory) {
-  const SweepVerdict verdict =
-      IsFullPath(installationDirectory)
-          ? JudgeSweep(platform::ComparablePath(installationDirectory), SharedFolders(), platform::SystemLeadByte)
-          : SweepVerdict{SweepVerdict::NotFullPath, std::string()};
-  trace::Line(DescribeSweepVerdict(verdict, installationDirectory).c_str());
-  return verdict.reason == SweepVerdict::Allowed;
+HeldDirectory HoldInstallationDirectory(const std::string& installationDirectory) {
+  // The path as written.
+  if (!IsFullPath(installationDirectory)) {
+    trace::Line(DescribeSweepVerdict(SweepVerdict{SweepVerdict::NotFullPath, std::string()}, installationDirectory).c_str());
+    return HeldDirectory{};
+  }
+  const std::vector<std::string> sharedFolders = SharedFolders();
+  const std::string judged = platform::ComparablePath(installationDirectory);
+  const SweepVerdict verdict = JudgeSweep(judged, sharedFolders, platform::SystemLeadByte);
+  if (verdict.reason != SweepVerdict::Allowed) {
+    trace::Line(DescribeSweepVerdict(verdict, installationDirectory).c_str());
+    return HeldDirectory{};
+  }
+
+  // The folder that it really is. Opened without FILE_SHARE_DELETE, it stays where it is while the
+  // handle is held; FILE_FLAG_OPEN_REPARSE_POINT opens a link itself on Windows, not its target.
+  HeldDirectory held;
+  held.handle = OpenExisting(installationDirectory, FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT);
+  if (!held.handle) {
+    trace::Line("sweep guard: refused ", Quoted(installationDirectory).c_str(), ": it cannot be opened, error ",
+                trace::Decimal(GetLastError()));
+    return HeldDirectory{};
+  }
+  held.folder = FinalPathOf(held.handle.get());
+  if (held.folder.empty()) {
+    trace::Line("sweep guard: refused ", Quoted(installationDirectory).c_str(), ": its final path cannot be read, error ",
+                trace::Decimal(GetLastError()));
+    return HeldDirectory{};
+  }
+  BY_HANDLE_FILE_INFORMATION info = {};
+  const DWORD attributes = GetFileInformationByHandle(held.handle.get(), &info) ? info.dwFileAttributes : 0;
+  // Wine opens a Unix symbolic link's target, but reports the link by its name (written without the
+  // trailing backslash, which would name what the link leads to).
+  const DWORD named =
+      GetFileAttributesA(WithoutTrailingBackslashes(installationDirectory, platform::SystemLeadByte).c_str());
+  const bool isLink = ((attributes | (named == INVALID_FILE_ATTRIBUTES ? 0 : named)) & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+  const std::string linkTarget = isLink ? LinkTarget(installationDirectory, held.folder) : held.folder;
+  const FinalPathVerdict opened = JudgeFinalPath(isLink, judged, platform::ComparablePath(held.folder), sharedFolders,
+                                                platform::SystemLeadByte);
+  trace::Line(DescribeFinalPathVerdict(opened, installationDirectory, linkTarget).c_str());
+  if (opened.reason != FinalPathVerdict::Allowed) return HeldDirectory{};
+  return held;
 }

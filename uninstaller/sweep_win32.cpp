@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "link_checks_win32.h"
 #include "paths.h"
 #include "paths_win32.h"
 #include "platform.h"
@@ -17,9 +18,20 @@ constexpr DWORD kVolumeLabel = 0x08;  // the old volume-label attribute bit
 // Whether a failed deletion found no file to delete.
 bool IsNotThere(DWORD error) { return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND; }
 
+// A link is removed once, as a link, or left: a retry could not make it safe to follow.
+bool RemoveLink(const std::string& path, const std::string& folder, const std::string& target) {
+  if (RemoveLinkItself(path, folder)) {
+    trace::Line("sweep: link removed as a link: ", text::Quoted(path).c_str(), " to ", text::Quoted(target).c_str());
+    return true;
+  }
+  trace::Line("sweep: link kept: ", text::Quoted(path).c_str(), " to ", text::Quoted(target).c_str(),
+              ", it could not be removed as a link, error ", trace::Decimal(GetLastError()));
+  return false;
+}
+
 }  // namespace
 
-void DeleteMatchingFiles(const std::string& mask) {
+void DeleteMatchingFiles(const std::string& mask, const std::string& folder) {
   const std::string expanded = platform::FullPathOf(mask);
   WIN32_FIND_DATAA entry;
   const win::UniqueFind search(FindFirstFileA(expanded.c_str(), &entry));
@@ -37,7 +49,15 @@ void DeleteMatchingFiles(const std::string& mask) {
     if (name.empty() || name[0] == '.') continue;
     if (entry.dwFileAttributes & (kVolumeLabel | FILE_ATTRIBUTE_DIRECTORY)) continue;
     const std::string path = directory + name;
-    (void)SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+    const SweptFile file = ResetAttributesOfOwnFile(path, folder, entry.dwFileAttributes);
+    if (file.kind == SweptFile::Link) {
+      if (RemoveLink(path, folder, file.finalPath)) {
+        ++deletedCount;
+      } else {
+        ++leftCount;
+      }
+      continue;
+    }
     bool deleted = false;
     DWORD error = ERROR_SUCCESS;
     while (!(deleted = DeleteFileA(path.c_str()) != FALSE) && !IsNotThere(error = GetLastError()) &&

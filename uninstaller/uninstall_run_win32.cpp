@@ -96,9 +96,12 @@ void RunUninstall(const std::string& productKey, const std::vector<std::string>&
   }
   trace::Line("second read: ", DescribeRead(second).c_str(), ", cleaning up");
 
-  // The sweep and the directory, where the guard allows them. Only an empty directory goes.
-  if (MaySweepInstallationDirectory(installationDirectory)) {
-    DeleteMatchingFiles(EnsureTrailingBackslash(installationDirectory, platform::SystemLeadByte) + "*.*");
+  // The sweep and the directory, where the guard allows them: held open as the folder that it
+  // really is until just before its removal. Only an empty directory goes.
+  HeldDirectory held = HoldInstallationDirectory(installationDirectory);
+  if (held.handle) {
+    DeleteMatchingFiles(EnsureTrailingBackslash(installationDirectory, platform::SystemLeadByte) + "*.*", held.folder);
+    held.handle.reset();
     if (RemoveDirectoryA(installationDirectory.c_str())) {
       trace::Line("directory removed: ", Quoted(installationDirectory).c_str());
     } else {
