@@ -125,7 +125,7 @@ TEST_F(NsisProduct, KitEntryIsChainedAndTheRemovalLeavesNothingOfTheProduct) {
 
   RemoveThroughAddRemovePrograms();
 
-  EXPECT_EQ(e2e::WaitExit(app_, e2e::kPatience), static_cast<DWORD>(e2e::kQuitReceived)) << "not asked to quit";
+  EXPECT_EQ(e2e::WaitForQuit(app_), static_cast<DWORD>(e2e::kQuitReceived)) << "not asked to quit";
   // The NSIS uninstaller ran, in place, and the Uninstaller waited for it.
   ASSERT_TRUE(e2e::FileExists(record_)) << "the NSIS uninstaller did not run";
   EXPECT_EQ(FirstLine(e2e::ReadText(record_)), InstDir());
@@ -151,7 +151,7 @@ TEST_F(NsisProduct, PlainNsisCommandEndsBeforeTheUninstallAndLeavesTheRest) {
 
   RemoveThroughAddRemovePrograms();
 
-  EXPECT_EQ(e2e::WaitExit(app_, e2e::kPatience), static_cast<DWORD>(e2e::kQuitReceived)) << "not asked to quit";
+  EXPECT_EQ(e2e::WaitForQuit(app_), static_cast<DWORD>(e2e::kQuitReceived)) << "not asked to quit";
   // The NSIS uninstaller's own removal, from its copy in %TEMP%, finishes after the removal ended.
   ASSERT_TRUE(e2e::WaitUntil([&] { return !EntryExists() && !e2e::FileExists(install_ + "uninst.exe"); }, 60000))
       << "the NSIS uninstaller did not finish";
