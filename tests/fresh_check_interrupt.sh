@@ -6,8 +6,8 @@
 #   - Ctrl-C during scripts/test in the root (its bootstrap at work there);
 #   - kill -9 during scripts/test.
 # After each: no mount below the throwaway root, no process left in it, the host's mounts and the
-# entries of its /dev as before, and the root removed (after kill -9, which leaves it, an empty
-# /dev in it, so that removing it cannot reach the host's device nodes).
+# entries of its /dev as before, and the root removed (after kill -9, which leaves it: its dev/
+# holding only the base root's own few entries, so that removing it cannot reach the host's).
 # Not part of scripts/test: it needs root and network access, and makes a Debian 12 base root with
 # debootstrap once (a few minutes), kept as FRESH_CHECK_BASE (default
 # /var/tmp/fresh-check-base.tar) for later runs. Each interruption then takes a minute or two.
@@ -15,7 +15,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 [ "$(id -u)" -eq 0 ] || { echo "fresh_check_interrupt: needs root" >&2; exit 1; }
 base=${FRESH_CHECK_BASE:-/var/tmp/fresh-check-base.tar}
-work=$(mktemp -d)
+work=$(mktemp -d /var/tmp/fresh-check-interrupt.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 
 if [ ! -f "$base" ]; then
@@ -35,14 +35,18 @@ host_state() {
   find /dev -maxdepth 1 -printf '%y %p\n' | sort
 }
 
-failures=0
+# The entries of dev/ in the base root (debootstrap makes a few device nodes of its own there).
+base_dev() { tar -tf "$base" | sed -n 's|^\./dev/\([^/][^/]*\)/\{0,1\}$|\1|p' | sort; }
+
+failures=0 runs=0
 fail() { echo "   FAILED: $*" >&2; failures=$((failures + 1)); }
 
 # interrupt NAME COMMANDS MARKER DELAY HOW: runs fresh-check with COMMANDS in the root, waits for
 # MARKER in its output and DELAY seconds more, then interrupts it: HOW is "ctrl-c" or "kill-9".
 interrupt() {
   local name=$1 commands=$2 marker=$3 delay=$4 how=$5
-  local log="$work/$name.log" before="$work/$name.before" after="$work/$name.after"
+  runs=$((runs + 1))
+  local log="$work/$runs.log" before="$work/$runs.before" after="$work/$runs.after"
   echo
   echo "== $name"
   host_state >"$before"
@@ -56,7 +60,7 @@ interrupt() {
   sleep "$delay"
   local root
   root=$(sed -n 's/^=== fresh-check: unpacking .* into \(\/var\/tmp\/fresh-check\.[A-Za-z0-9]*\) .*/\1/p' "$log")
-  echo "   root: $root; mounted in its namespace: $(grep -c 'mounted in' "$log") time(s); now: $how ($(sed -n 's/^=== fresh-check: \([^ ]*\) (.*/\1/p' "$log" | tail -n 1) running)"
+  echo "   root: $root; mounted in its namespace: $(grep -c 'mounted in' "$log") time(s); now: $how ($(sed -n 's/^=== fresh-check: \(.*\) ([0-9:]*)$/\1/p' "$log" | tail -n 1) running)"
   case $how in
     ctrl-c) kill -INT -- "-$pid" ;;
     kill-9) kill -KILL "$pid" ;;
@@ -90,8 +94,11 @@ interrupt() {
   fi
   if [ "$how" = kill-9 ]; then
     if [ -d "$root" ]; then
-      [ -z "$(ls -A "$root/dev" 2>/dev/null)" ] && echo "   the root is left behind, its dev/ empty; removing it" ||
-        fail "$root/dev is not empty: $(ls -A "$root/dev" | head -n 5 | tr '\n' ' ')"
+      if [ "$(ls -A "$root/dev" | sort)" = "$(base_dev)" ]; then
+        echo "   the root is left behind, its dev/ the base root's own ($(base_dev | tr '\n' ' ')); removing it"
+      else
+        fail "$root/dev holds more than the base root's: $(ls -A "$root/dev" | head -n 20 | tr '\n' ' ')"
+      fi
       rm -rf --one-file-system "$root"
     fi
   else
