@@ -41,4 +41,4 @@ trap 'rm -f "$new"' EXIT
   echo "mingw-w64 $mingw$(package_of "$header")"
 } >"$new"
 mkdir -p "$(dirname "$output")"
-cmp -s "$new" "$output" 2>/dev/null || cp "$new" "$output"
+cmp -s "$new" "$output" 2>/dev/null || cat "$new" >"$output"
