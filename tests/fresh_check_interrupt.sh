@@ -55,7 +55,7 @@ interrupt() {
   FRESH_CHECK_BASE=$base FRESH_CHECK_COMMANDS=$commands \
     setsid env --default-signal=INT scripts/fresh-check >"$log" 2>&1 &
   local pid=$! end=$((SECONDS + 900))
-  until grep -q -- "$marker" "$log" || ! kill -0 "$pid" 2>/dev/null || [ $SECONDS -ge $end ]; do sleep 0.2; done
+  until grep -q -- "$marker" "$log" 2>/dev/null || ! kill -0 "$pid" 2>/dev/null || [ $SECONDS -ge $end ]; do sleep 0.2; done
   grep -q -- "$marker" "$log" || { fail "fresh-check never reached: $marker"; tail -n 20 "$log" >&2; kill -KILL "$pid" 2>/dev/null; wait "$pid"; return; }
   sleep "$delay"
   local root
