@@ -24,17 +24,18 @@ sign_program "$dist/Quitter.exe" "$work/Quitter.exe"
 verify_program "$work/Quitter.exe"
 echo "signed and verified: $work/Quitter.exe"
 
-wine64 "$fixtures/standin_app.exe" "signed Quitter's target" &
+"$WINE64" "$fixtures/standin_app.exe" "signed Quitter's target" &
 app=$!
-# Quitter posts to the window only once it exists, so ask again until the stand-in has ended.
-for _ in $(seq 60); do
-  wine64 "$work/Quitter.exe"
-  kill -0 "$app" 2>/dev/null || break
+# Quitter posts to the window only once it exists, so ask again until the stand-in has ended, for
+# at most a minute (each run of Quitter has a limit of its own).
+end=$((SECONDS + 60))
+while kill -0 "$app" 2>/dev/null && [ $SECONDS -lt $end ]; do
+  timeout -k 5 30 "$WINE64" "$work/Quitter.exe" || { echo "the signed Quitter failed or hung (status $?)" >&2; exit 1; }
   sleep 0.5
 done
 code=0
 if kill -0 "$app" 2>/dev/null; then
-  echo "the stand-in main application is still running after 30 s of the signed Quitter" >&2
+  echo "the stand-in main application is still running a minute after the first run of the signed Quitter" >&2
   exit 1
 fi
 wait "$app" || code=$?

@@ -161,6 +161,32 @@ Child StartMainApplication() {
   return child;
 }
 
+bool EndedOrWindowless(const Child& app) {
+  return WaitExit(app, 0) != STILL_ACTIVE || FindTopLevelWindow(app.pid, "TUnitConverter32") == nullptr;
+}
+
+DWORD WaitForQuit(const Child& app, DWORD ms) {
+  // Ending through WM_QUIT takes the window with the process; a window gone for this long while the
+  // process runs on is one that was closed without the application quitting.
+  constexpr ULONGLONG kWindowlessGrace = 5000;
+  const ULONGLONG end = GetTickCount64() + ms;
+  ULONGLONG windowGoneAt = 0;
+  for (;;) {
+    const DWORD code = WaitExit(app, 50);
+    if (code != STILL_ACTIVE) return code;
+    const ULONGLONG now = GetTickCount64();
+    if (FindTopLevelWindow(app.pid, "TUnitConverter32") != nullptr) {
+      windowGoneAt = 0;
+    } else if (windowGoneAt == 0) {
+      windowGoneAt = now;
+    } else if (now - windowGoneAt >= kWindowlessGrace) {
+      ADD_FAILURE() << "the main application lost its window but still runs: it was not sent WM_QUIT";
+      return STILL_ACTIVE;
+    }
+    if (now >= end) return STILL_ACTIVE;
+  }
+}
+
 Names ListFiles(const std::string& directory) {
   Names names;
   WIN32_FIND_DATAA entry;

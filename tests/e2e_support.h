@@ -52,6 +52,13 @@ HWND FindTopLevelWindow(DWORD pid, const char* className);
 HWND WaitForMainWindow(DWORD pid, DWORD ms = kPatience);
 // Starts a stand-in main application and waits for its window.
 Child StartMainApplication();
+// Waits up to `ms` for a stand-in main application that has its window to end: its exit code
+// (kQuitReceived when WM_QUIT reached it), or STILL_ACTIVE. It gives up early when the window has
+// gone and the process still runs a few seconds later: a request other than WM_QUIT (WM_CLOSE, say)
+// destroyed the window, and the application will not end.
+DWORD WaitForQuit(const Child& app, DWORD ms = kPatience);
+// Whether the stand-in `app` has ended or has lost its window (not waiting).
+bool EndedOrWindowless(const Child& app);
 
 // Files.
 using Names = std::vector<std::string>;

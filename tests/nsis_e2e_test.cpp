@@ -174,7 +174,7 @@ TEST_P(NsisKitProduct, EntryIsChainedAndTheRemovalLeavesNothingOfTheProduct) {
     RemoveThroughAddRemovePrograms();
   }
 
-  EXPECT_EQ(e2e::WaitExit(app_, e2e::kPatience), static_cast<DWORD>(e2e::kQuitReceived)) << "not asked to quit";
+  EXPECT_EQ(e2e::WaitForQuit(app_), static_cast<DWORD>(e2e::kQuitReceived)) << "not asked to quit";
   // The NSIS uninstaller ran, in place, and the Uninstaller waited for it.
   ASSERT_TRUE(e2e::FileExists(record_)) << "the NSIS uninstaller did not run";
   EXPECT_EQ(FirstLine(e2e::ReadText(record_)), InstDir());
@@ -197,7 +197,7 @@ TEST_F(NsisProduct, PlainNsisCommandHandsOverToItsCopyAndTheRemovalStillLeavesNo
 
   RemoveThroughAddRemovePrograms();
 
-  EXPECT_EQ(e2e::WaitExit(app_, e2e::kPatience), static_cast<DWORD>(e2e::kQuitReceived)) << "not asked to quit";
+  EXPECT_EQ(e2e::WaitForQuit(app_), static_cast<DWORD>(e2e::kQuitReceived)) << "not asked to quit";
   // The NSIS uninstaller's own removal ran from its copy in %TEMP%.
   ASSERT_TRUE(e2e::FileExists(record_)) << "the NSIS uninstaller did not run";
   const std::string ranFrom = FirstLine(e2e::ReadText(record_));

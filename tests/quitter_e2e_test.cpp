@@ -21,7 +21,7 @@ TEST(Quitter, WithoutMainApplicationEndsAtOnceWithZero) {
 TEST(Quitter, RunningMainApplicationReceivesQuitAndEnds) {
   Child app = e2e::StartMainApplication();
   EXPECT_EQ(e2e::Run(Quitter(), "Quitter.exe", e2e::kPatience), 0u);
-  EXPECT_EQ(e2e::WaitExit(app, e2e::kPatience), static_cast<DWORD>(e2e::kQuitReceived));
+  EXPECT_EQ(e2e::WaitForQuit(app), static_cast<DWORD>(e2e::kQuitReceived));
   e2e::Kill(app);
 }
 
@@ -30,12 +30,12 @@ TEST(Quitter, OfTwoMainWindowsExactlyOneReceivesQuit) {
   Child second = e2e::StartMainApplication();
   EXPECT_EQ(e2e::Run(Quitter(), "Quitter.exe", e2e::kPatience), 0u);
 
-  HANDLE both[] = {first.process.get(), second.process.get()};
-  ASSERT_EQ(WaitForMultipleObjects(2, both, FALSE, e2e::kPatience) - WAIT_OBJECT_0 < 2, true)
-      << "neither stand-in received WM_QUIT";
+  ASSERT_TRUE(e2e::WaitUntil([&] { return e2e::EndedOrWindowless(first) || e2e::EndedOrWindowless(second); },
+                             e2e::kPatience))
+      << "neither stand-in received the close request";
   Sleep(1000);  // give a second, wrongly posted message time to land
-  const DWORD firstCode = e2e::WaitExit(first, 0);
-  const DWORD secondCode = e2e::WaitExit(second, 0);
+  const DWORD firstCode = e2e::EndedOrWindowless(first) ? e2e::WaitForQuit(first) : STILL_ACTIVE;
+  const DWORD secondCode = e2e::EndedOrWindowless(second) ? e2e::WaitForQuit(second) : STILL_ACTIVE;
   const bool firstEnded = firstCode != STILL_ACTIVE;
   const bool secondEnded = secondCode != STILL_ACTIVE;
   EXPECT_NE(firstEnded, secondEnded) << "exactly one stand-in must have ended";
@@ -43,8 +43,7 @@ TEST(Quitter, OfTwoMainWindowsExactlyOneReceivesQuit) {
 
   // The one left alone is still a working main application: a second request reaches it.
   EXPECT_EQ(e2e::Run(Quitter(), "Quitter.exe", e2e::kPatience), 0u);
-  EXPECT_EQ(e2e::WaitExit(firstEnded ? second : first, e2e::kPatience),
-            static_cast<DWORD>(e2e::kQuitReceived));
+  EXPECT_EQ(e2e::WaitForQuit(firstEnded ? second : first), static_cast<DWORD>(e2e::kQuitReceived));
   e2e::Kill(first);
   e2e::Kill(second);
 }
@@ -59,7 +58,7 @@ class QuitterCommandLine : public ::testing::TestWithParam<CommandLineCase> {};
 TEST_P(QuitterCommandLine, MakesNoDifference) {
   Child app = e2e::StartMainApplication();
   EXPECT_EQ(e2e::Run(Quitter(), GetParam().line, e2e::kPatience), 0u);
-  EXPECT_EQ(e2e::WaitExit(app, e2e::kPatience), static_cast<DWORD>(e2e::kQuitReceived));
+  EXPECT_EQ(e2e::WaitForQuit(app), static_cast<DWORD>(e2e::kQuitReceived));
   e2e::Kill(app);
 }
 

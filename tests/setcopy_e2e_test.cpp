@@ -339,8 +339,9 @@ struct RefusalCase {
   Refusal refusal;
 };
 
-// Whether this platform refuses to open a read-only file for writing. Wine run by root does not:
-// it leaves that check to the Unix permissions, which root passes.
+// Whether this platform refuses to open a read-only file for writing. Wine leaves that check to
+// the Unix permissions of its wineserver, which root passes unless it has given up overriding
+// them (scripts/lib/wine.sh starts the wineserver so when run by root).
 bool ReadOnlyIsEnforced(const e2e::ScratchDir& directory) {
   const std::string probe = directory / "probe.tmp";
   MakeFile(probe, "probe", FILE_ATTRIBUTE_READONLY);
@@ -358,9 +359,9 @@ class SetcopyRefusedTarget : public ::testing::TestWithParam<RefusalCase> {};
 TEST_P(SetcopyRefusedTarget, FailsAndIsMadeWritableAfterwards) {
   e2e::ScratchDir source("setcopy-refused-src");
   e2e::ScratchDir target("setcopy-refused-dst");
-  if (GetParam().refusal == Refusal::ReadOnly && !ReadOnlyIsEnforced(target)) {
-    GTEST_SKIP() << "this platform lets the process write to read-only files";
-  }
+  ASSERT_TRUE(ReadOnlyIsEnforced(target))
+      << "this Wine lets the process write to read-only files, so no read-only target refuses the "
+         "copy: as root, start the prefix with scripts/lib/wine.sh's wine_up";
   MakeFile(source / "a.rot", "new");
   ASSERT_NO_FATAL_FAILURE(MakeFile(target / "a.rot", "old", FILE_ATTRIBUTE_READONLY));
   win::UniqueObject inUse;

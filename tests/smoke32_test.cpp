@@ -80,7 +80,7 @@ TEST(Smoke32, SetcopyCopiesByExtension) {
 TEST(Smoke32, QuitterClosesTheMainApplication) {
   e2e::Child app = e2e::StartMainApplication();
   EXPECT_EQ(e2e::Run(Dist32("Quitter.exe"), "Quitter.exe", kProcessTimeout), 0u);
-  EXPECT_EQ(e2e::WaitExit(app, 30000), static_cast<DWORD>(e2e::kQuitReceived));
+  EXPECT_EQ(e2e::WaitForQuit(app), static_cast<DWORD>(e2e::kQuitReceived));
   e2e::Kill(app);
 }
 

@@ -282,8 +282,7 @@ TEST(SetcopyTrace, ARefusedTargetGivesFailed) {
   ASSERT_TRUE(CopyFileA(e2e::DistProgram("Setcopy.exe").c_str(), setcopy.c_str(), FALSE));
   e2e::WriteText(source / "plugin.plg", "new");
   e2e::WriteText(target / "plugin.plg", "old");
-  // Held open without write sharing, the target refuses the copy (read-only alone does not stop
-  // Wine run by root).
+  // Held open without write sharing, the target refuses the copy.
   win::UniqueObject inUse(CreateFileA((target / "plugin.plg").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                       OPEN_EXISTING, 0, nullptr));
   ASSERT_NE(inUse.get(), INVALID_HANDLE_VALUE);
@@ -318,7 +317,7 @@ TEST(QuitterTrace, SaysWhetherTheWindowWasFound) {
   EXPECT_EQ(e2e::LinesOf(found, "Quitter"),
             (Lines{"Quitter: DLL search limited to the system directory",
                    "Quitter: close request: window of class TUnitConverter32 found, WM_QUIT posted"}));
-  EXPECT_EQ(e2e::WaitExit(app, e2e::kPatience), static_cast<DWORD>(e2e::kQuitReceived));
+  EXPECT_EQ(e2e::WaitForQuit(app), static_cast<DWORD>(e2e::kQuitReceived));
   e2e::Kill(app);
 }
 

@@ -28,6 +28,7 @@ const char kCompany[] = "SOFTWARE\\Tessavon";
 const char kSuite[] = "SOFTWARE\\Tessavon\\numiDesk";
 const char kSuiteLite[] = "SOFTWARE\\Tessavon\\numiDeskLite";
 const char kNeighbour[] = "SOFTWARE\\TessavonNeighbour";  // must never be touched
+const char kOtherProduct[] = "SOFTWARE\\Tessavon\\ChartDesk";  // another product of the company
 const std::string kProducts[] = {kLite, "Swift-Sum-Wizard", "Rate Refresh for Writers",
                                  "RateComputeRefresh for Writers"};
 
@@ -483,7 +484,7 @@ TEST_F(Uninstaller, RemovalThroughAddRemoveProgramsCleansUpOnlyOnceTheEntryIsGon
   // Wine's Add/Remove Programs runs the chained value as it stands and waits for it.
   Child removal = e2e::Start(WindowsDirectory() + "system32\\uninstaller.exe", "uninstaller.exe --remove numidesklite");
   ASSERT_TRUE(e2e::WaitUntil([&] { return e2e::FileExists(Record()); }, 30000)) << "the chained uninstaller never ran";
-  EXPECT_EQ(e2e::WaitExit(app, e2e::kPatience), static_cast<DWORD>(e2e::kQuitReceived)) << "the close request did not land";
+  EXPECT_EQ(e2e::WaitForQuit(app), static_cast<DWORD>(e2e::kQuitReceived)) << "the close request did not land";
   EXPECT_EQ(ArgumentsOf(e2e::ReadText(Record())), ArgumentsOf(installerCommand));
 
   // While the chained uninstaller runs, nothing is deleted.
@@ -560,7 +561,7 @@ TEST_P(UninstallerRemovalForm, RunsTheCommandOfTheValueThatStartedItAndCleansUp)
   EXPECT_EQ(e2e::WaitExit(removal, 60000), 0u);
   e2e::Kill(removal);
 
-  EXPECT_EQ(e2e::WaitExit(app, e2e::kPatience), static_cast<DWORD>(e2e::kQuitReceived)) << "not asked to quit";
+  EXPECT_EQ(e2e::WaitForQuit(app), static_cast<DWORD>(e2e::kQuitReceived)) << "not asked to quit";
   e2e::Kill(app);
   EXPECT_EQ(ArgumentsOf(e2e::ReadText(Record())), ArgumentsOf(GetParam().quiet ? quiet : plain));
   EXPECT_FALSE(e2e::KeyExists(HKEY_LOCAL_MACHINE, entry));
@@ -723,11 +724,32 @@ TEST_F(Uninstaller, WithoutAChainedCommandOnlyTheCloseRequestIsMade) {
     if (std::string(value) != "none") e2e::SetUninstallString(kLite, value);
     Child app = e2e::StartMainApplication();
     EXPECT_EQ(RunUninstaller(PlaceUninstaller(), "start"), 0u);
-    EXPECT_EQ(e2e::WaitExit(app, e2e::kPatience), static_cast<DWORD>(e2e::kQuitReceived));
+    EXPECT_EQ(e2e::WaitForQuit(app), static_cast<DWORD>(e2e::kQuitReceived));
     e2e::Kill(app);
     EXPECT_TRUE(InstalledFilesUntouched());
     EXPECT_TRUE(SettingsUntouched());
   }
+}
+
+// A second product of the same company keeps its settings, and with them the company key, while
+// this product's keys go.
+TEST_F(Uninstaller, AnotherProductsKeyKeepsTheCompanyKeyUnderTheMachine) {
+  InstallFiles();
+  InstallSettings();
+  e2e::SetString(HKEY_LOCAL_MACHINE, kOtherProduct, "Licence", "another product's");
+  e2e::SetString(HKEY_LOCAL_MACHINE, std::string(kOtherProduct) + "\\Options", "v", "1");
+  e2e::SetUninstallString(kLite, InstallerCommand("remove", install_ + "app.exe"));
+
+  EXPECT_EQ(RunUninstaller(PlaceUninstaller(), "x"), 0u);
+
+  EXPECT_FALSE(e2e::DirectoryExists(install_));
+  EXPECT_FALSE(e2e::KeyExists(HKEY_LOCAL_MACHINE, kSuite));
+  EXPECT_FALSE(e2e::KeyExists(HKEY_LOCAL_MACHINE, kSuiteLite));
+  EXPECT_FALSE(e2e::KeyExists(HKEY_CURRENT_USER, kSuite));
+  EXPECT_TRUE(e2e::KeyExists(HKEY_LOCAL_MACHINE, kCompany)) << "another product's key is left under it";
+  EXPECT_EQ(e2e::GetValue(HKEY_LOCAL_MACHINE, kOtherProduct, "Licence").data, std::string("another product's") + '\0');
+  EXPECT_TRUE(e2e::KeyExists(HKEY_LOCAL_MACHINE, std::string(kOtherProduct) + "\\Options"));
+  EXPECT_TRUE(e2e::KeyExists(HKEY_CURRENT_USER, kCompany)) << "a subkey is left under it";
 }
 
 TEST_F(Uninstaller, WithoutDashFOnlyTheSettingsKeysGo) {
@@ -868,7 +890,7 @@ TEST_P(UninstallerSelfChain, RemovalEndsWithoutStartingItselfAndDeletesNothing) 
                      e2e::kPatience),
             0u);
 
-  EXPECT_EQ(e2e::WaitExit(app, e2e::kPatience), static_cast<DWORD>(e2e::kQuitReceived)) << "the removal did not run";
+  EXPECT_EQ(e2e::WaitForQuit(app), static_cast<DWORD>(e2e::kQuitReceived)) << "the removal did not run";
   e2e::Kill(app);
 
   EXPECT_TRUE(e2e::WaitUntil([&] { return !AnyRunning(); }, 5000)) << "an Uninstaller still runs";
@@ -1016,6 +1038,10 @@ const GuardCase kGuardCases[] = {
     {"PublicDesktop", "", "", false, CSIDL_COMMON_DESKTOPDIRECTORY},
     {"PublicDocuments", "", "", false, CSIDL_COMMON_DOCUMENTS},
     {"SystemX86", "", "", false, CSIDL_SYSTEMX86},
+    // What a 32-bit program (the shipped build) reaches the 64-bit system directory by. This
+    // 64-bit build knows no such alias, so the folder is an ordinary one here, made for the case:
+    // it is refused by name, as the shipped build refuses it.
+    {"SysnativeAlias", "c:\\WINDOWS\\sysnative\\", "C:\\windows\\Sysnative\\", false},
     {"CommonFilesX86", "", "", false, CSIDL_PROGRAM_FILES_COMMONX86},
     {"RelativePath", "reldir\\", "", false},
     // Every user's folders, not only the account the Uninstaller runs as.

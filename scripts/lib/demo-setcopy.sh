@@ -1,4 +1,5 @@
-# Sourced by scripts/demo after wine_up: shows one Setcopy run in plain words.
+# Sourced by scripts/demo after wine_up: shows one Setcopy run in plain words; fails (returns 1)
+# when Setcopy did not copy what it should have.
 # Needs wine64 and winpath (scripts/lib/wine.sh) and dist/win64/Setcopy.exe; run from the repo root.
 
 demo_setcopy() {
@@ -31,9 +32,10 @@ demo_setcopy() {
   local command='C:\setcopy-demo\plugins\Setcopy.exe C:\setcopy-demo\app\any-name.plg'
   printf '\n%s\n  %s\n' "Running:" "$command"
   printf '%s\n' "(the target's extension .plg selects the files; its directory receives them)"
-  local code=0
-  wine64 'C:\setcopy-demo\plugins\Setcopy.exe' 'C:\setcopy-demo\app\any-name.plg' || code=$?
+  local code=0 status=0
+  timeout -k 5 60 "$WINE64" 'C:\setcopy-demo\plugins\Setcopy.exe' 'C:\setcopy-demo\app\any-name.plg' || code=$?
   printf '%s\n' "Setcopy ended with exit code $code (it always says 0)."
+  [ "$code" -eq 0 ] || status=1
 
   printf '\n%s\n' "After:"
   _demo_setcopy_list
@@ -42,8 +44,9 @@ demo_setcopy() {
     printf '\n%s\n' "Both .plg files are in C:\\setcopy-demo\\app: spell.plg was overwritten, units.plg is new;"
     printf '%s\n' "readme.txt stayed behind and settings.ini was left alone."
   else
-    printf '\n%s\n' "Setcopy did not copy what it should have: compare the lists above."
+    status=1
   fi
   rm -rf "$root"
   unset -f _demo_setcopy_list
+  return $status
 }

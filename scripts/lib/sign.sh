@@ -2,9 +2,10 @@
 #   RELEASE_SIGN_CERT           the code-signing certificate with its chain (PEM or DER), or a
 #                               PKCS#12 file (.p12 or .pfx) that holds certificate and key
 #   RELEASE_SIGN_KEY            its private key (PEM, DER or PVK); not with a PKCS#12 file
-#   RELEASE_SIGN_PASSWORD_FILE  a file whose first line is the key's password, or
-#   RELEASE_SIGN_PASSWORD       the password itself (it goes to osslsigncode through a private
-#                               file, never on a command line)
+#   RELEASE_SIGN_PASSWORD_FILE  a file that holds the key's password and nothing else (one line;
+#                               a line end after it is allowed, a second line is not), or
+#   RELEASE_SIGN_PASSWORD       the password itself (it goes to osslsigncode through a pipe,
+#                               never on a command line or into a file)
 #   RELEASE_SIGN_TIMESTAMP_URL  an RFC 3161 time-stamp server (optional; without one a signature
 #                               stops verifying when the certificate expires)
 #   RELEASE_SIGN_CAFILE         the CA certificates to verify against (default: the system's)
@@ -12,7 +13,8 @@
 #   sign_program IN OUT         writes OUT, a signed copy of IN
 #   verify_program FILE         checks FILE's signature; prints osslsigncode's report on failure
 
-OSSLSIGNCODE=/usr/bin/osslsigncode
+# Debian's osslsigncode; OSSLSIGNCODE names another build of it.
+OSSLSIGNCODE=${OSSLSIGNCODE:-/usr/bin/osslsigncode}
 
 signing_configured() { [ -n "${RELEASE_SIGN_CERT:-}" ]; }
 
@@ -26,18 +28,16 @@ sign_program() {
       args+=(-certs "$RELEASE_SIGN_CERT" -key "$RELEASE_SIGN_KEY")
       ;;
   esac
-  local passfile=
   if [ -n "${RELEASE_SIGN_PASSWORD_FILE:-}" ]; then
     args+=(-readpass "$RELEASE_SIGN_PASSWORD_FILE")
   elif [ -n "${RELEASE_SIGN_PASSWORD:-}" ]; then
-    passfile=$(umask 077 && mktemp)
-    printf '%s\n' "$RELEASE_SIGN_PASSWORD" >"$passfile"
-    args+=(-readpass "$passfile")
+    # Read from descriptor 3, which the here-string below feeds: nothing is left behind, even when
+    # the run is interrupted.
+    args+=(-readpass /dev/fd/3)
   fi
   [ -n "${RELEASE_SIGN_TIMESTAMP_URL:-}" ] && args+=(-ts "$RELEASE_SIGN_TIMESTAMP_URL")
   local status=0 report
-  report=$("$OSSLSIGNCODE" "${args[@]}" 2>&1) || status=$?
-  [ -n "$passfile" ] && rm -f "$passfile"
+  report=$("$OSSLSIGNCODE" "${args[@]}" 2>&1 3<<<"${RELEASE_SIGN_PASSWORD:-}") || status=$?
   if [ $status -ne 0 ]; then
     echo "sign: signing $in failed:" >&2
     echo "$report" >&2
