@@ -1,0 +1,217 @@
+// Windows Installer: numiDesk Lite as a WiX author builds it (tests/fixtures/wix, with the WiX kit),
+// built by wixl and installed with `msiexec /qn`. Removed through Wine's Add/Remove Programs, through
+// the entry's quiet form as a management tool removes it, and after a repair.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <msi.h>
+#include <shlobj.h>
+
+#include <string>
+
+#include "e2e_support.h"
+#include "registry_support.h"
+#include "uninstall_scenario.h"
+
+namespace {
+
+using e2e::Child;
+using e2e::kLite;
+using e2e::kMarker;
+using e2e::WindowsDirectory;
+
+const char kProductCode[] = NUMIDESK_LITE_PRODUCT_CODE;
+const char kLiteSettings[] = "SOFTWARE\\Tessavon\\numiDeskLite";  // written by the package under HKLM
+const char kUserSettings[] = "SOFTWARE\\Tessavon\\numiDesk";      // written by the application under HKCU
+const char kNeighbourKey[] = "SOFTWARE\\TessavonNeighbour";       // must never be touched
+
+// Where a 32-bit package puts its ProgramFilesFolder on 64-bit Windows.
+std::string ProgramFilesX86() {
+  char folder[MAX_PATH] = {};
+  EXPECT_EQ(SHGetFolderPathA(nullptr, CSIDL_PROGRAM_FILESX86, nullptr, 0, folder), S_OK);
+  return std::string(folder) + "\\";
+}
+
+std::string TempDirectory() {
+  char folder[MAX_PATH + 1] = {};
+  GetTempPathA(sizeof(folder), folder);
+  return folder;
+}
+
+std::string MsiExec() { return WindowsDirectory() + "system32\\msiexec.exe"; }
+
+bool ProductInstalled() { return MsiQueryProductStateA(kProductCode) == INSTALLSTATE_DEFAULT; }
+
+// A registry string as the scenarios compare it: without its terminating NUL.
+std::string Text(const e2e::RegValue& value) {
+  return value.data.substr(0, value.data.find('\0'));
+}
+
+class MsiProduct : public e2e::UninstallScenario {
+ protected:
+  MsiProduct()
+      : install_(ProgramFilesX86() + "numiDesk\\"),
+        note_(TempDirectory() + "numidesk-lite-msi-removal.txt"),
+        package_(e2e::Fixture("numidesk_lite.msi")),
+        neighbourFile_(ProgramFilesX86() + "suite-neighbour.txt") {}
+
+  void SetUp() override {
+    UninstallScenario::SetUp();
+    CleanUp();
+    placed_.push_back("Uninstaller.exe");  // the relocated copy that the package's -R makes
+    e2e::WriteText(neighbourFile_, "not the product's");
+    e2e::SetString(HKEY_LOCAL_MACHINE, kNeighbourKey, "v", "1");
+  }
+
+  void TearDown() override {
+    e2e::Kill(app_);
+    // A removal that failed half-way, or a usage box, would leave msiexec waiting.
+    e2e::KillProcesses("msiexec.exe", 5000);
+    if (ProductInstalled()) (void)e2e::Run(MsiExec(), "msiexec /x " + std::string(kProductCode) + " /qn", 120000);
+    CleanUp();
+    UninstallScenario::TearDown();
+  }
+
+  void CleanUp() {
+    e2e::RemoveTree(install_);
+    DeleteFileA(note_.c_str());
+    DeleteFileA(neighbourFile_.c_str());
+    e2e::DeleteKeyTree(HKEY_LOCAL_MACHINE, kNeighbourKey);
+  }
+
+  // The kit's removal command, with msiexec's `options` behind the product code.
+  std::string KitCommand(const std::string& options) const {
+    return "cmd.exe /c start \"\" /wait MsiExec.exe /x " + std::string(kProductCode) + options + " & rem -f\"" +
+           install_ + "numiDesk.exe\"";
+  }
+  // The same, chained behind the relocated Uninstaller.
+  std::string Chained(const std::string& command) const {
+    return "\"" + WindowsDirectory() + "Uninstaller.exe\" " + kMarker + command;
+  }
+
+  std::string EntryValue(const char* name) const {
+    return Text(e2e::GetValue(HKEY_LOCAL_MACHINE, std::string(e2e::kUninstallRoot) + kLite, name));
+  }
+  bool EntryExists() const { return e2e::KeyExists(HKEY_LOCAL_MACHINE, std::string(e2e::kUninstallRoot) + kLite); }
+
+  void Install() {
+    ASSERT_EQ(e2e::Run(MsiExec(), "msiexec /i \"" + package_ + "\" /qn", 120000), 0u);
+    ASSERT_TRUE(ProductInstalled());
+    ASSERT_TRUE(AllExist(install_, {"numiDesk.exe", "Uninstaller.exe", "Setcopy.exe", "Quitter.exe"}));
+    ASSERT_TRUE(e2e::FileExists(WindowsDirectory() + "Uninstaller.exe")) << "the package did not run -R";
+    ASSERT_TRUE(e2e::KeyExists(HKEY_LOCAL_MACHINE, kLiteSettings));
+  }
+
+  // A repair as `msiexec /f` makes it (Wine's msiexec does not take /f): every component again, files
+  // and registry values, in the options /f has when none are given.
+  void Repair() {
+    ASSERT_EQ(e2e::Run(MsiExec(), "msiexec /i \"" + package_ + "\" REINSTALL=ALL REINSTALLMODE=pecms /qn", 120000),
+              0u);
+  }
+
+  // Starts the installed main application; it then makes a file and settings of its own, which the
+  // package knows nothing of.
+  void StartApplication() {
+    const std::string program = install_ + "numiDesk.exe";
+    app_ = e2e::Start(program, "\"" + program + "\"", install_);
+    ASSERT_NE(e2e::WaitForMainWindow(app_.pid), nullptr);
+    e2e::WriteText(install_ + "recent.ini", "made by the application");
+    e2e::SetString(HKEY_CURRENT_USER, kUserSettings, "Units", "metric");
+  }
+
+  // Removes the product as the control panel does; returns when Add/Remove Programs has ended.
+  void RemoveThroughAddRemovePrograms() {
+    EXPECT_EQ(e2e::Run(WindowsDirectory() + "system32\\uninstaller.exe", "uninstaller.exe --remove NumiDeskLite",
+                       120000),
+              0u);
+  }
+
+  // Removes the product as a management tool does: the entry's QuietUninstallString, started as it
+  // stands, waited for.
+  void RemoveThroughQuietForm() {
+    const std::string quiet = EntryValue("QuietUninstallString");
+    ASSERT_FALSE(quiet.empty());
+    EXPECT_EQ(e2e::Run(std::string(), quiet, 120000), 0u);
+  }
+
+  // The user interface level that msiexec removed the product at, from the package's note.
+  std::string RemovalUiLevel() const {
+    const std::string note = e2e::ReadText(note_);
+    const std::size_t at = note.find("UILevel=");
+    return at == std::string::npos ? "(no removal noted)" : note.substr(at + 8);
+  }
+
+  // The whole product is gone, and nothing else: the package's files and the file the application
+  // made, the directory, the entry, the package's and the application's settings keys. The
+  // application was asked to quit, and no msiexec is left waiting on a box.
+  void ExpectNothingOfTheProductLeft() {
+    EXPECT_EQ(e2e::WaitExit(app_, e2e::kPatience), static_cast<DWORD>(e2e::kQuitReceived)) << "not asked to quit";
+    EXPECT_FALSE(e2e::ProcessRunning("msiexec.exe"));
+    EXPECT_FALSE(ProductInstalled());
+    EXPECT_FALSE(EntryExists());
+    EXPECT_FALSE(e2e::DirectoryExists(install_)) << "left: " << ::testing::PrintToString(e2e::ListFiles(install_));
+    EXPECT_FALSE(e2e::KeyExists(HKEY_LOCAL_MACHINE, kLiteSettings));
+    EXPECT_FALSE(e2e::KeyExists(HKEY_CURRENT_USER, kUserSettings));
+    EXPECT_FALSE(e2e::KeyExists(HKEY_LOCAL_MACHINE, e2e::kCompanyKey));
+    EXPECT_FALSE(e2e::KeyExists(HKEY_CURRENT_USER, e2e::kCompanyKey));
+    EXPECT_TRUE(e2e::FileExists(neighbourFile_));
+    EXPECT_TRUE(e2e::KeyExists(HKEY_LOCAL_MACHINE, kNeighbourKey));
+    EXPECT_TRUE(e2e::FileExists(WindowsDirectory() + "Uninstaller.exe")) << "the relocated copy stays";
+  }
+
+  const std::string install_;
+  const std::string note_;  // where the package notes a removal
+  const std::string package_;
+  const std::string neighbourFile_;
+  Child app_;
+};
+
+TEST_F(MsiProduct, KitEntryIsChainedAndTheRemovalThroughAddRemoveProgramsLeavesNothing) {
+  Install();
+  EXPECT_EQ(EntryValue("UninstallString"), Chained(KitCommand("")));
+  EXPECT_EQ(EntryValue("DisplayName"), "numiDesk Lite");
+  // The package's own entry is there for Windows Installer, hidden from Add/Remove Programs.
+  const e2e::RegValue hidden =
+      e2e::GetValue(HKEY_LOCAL_MACHINE, std::string(e2e::kUninstallRoot) + kProductCode, "SystemComponent");
+  EXPECT_EQ(hidden.type, static_cast<DWORD>(REG_DWORD));
+  EXPECT_EQ(hidden.data, std::string("\1\0\0\0", 4));
+  StartApplication();
+
+  RemoveThroughAddRemovePrograms();
+
+  EXPECT_EQ(RemovalUiLevel(), "5") << "msiexec removed the product with its full user interface";
+  ExpectNothingOfTheProductLeft();
+}
+
+// Waits on the quiet form's chaining: until -R chains QuietUninstallString as it chains
+// UninstallString, a management tool's removal runs msiexec directly, and the application's file,
+// the directory and its settings stay.
+TEST_F(MsiProduct, DISABLED_QuietFormRemovesSilentlyAndLeavesNothing) {
+  Install();
+  EXPECT_EQ(EntryValue("QuietUninstallString"), Chained(KitCommand(" /qn")));
+  StartApplication();
+
+  RemoveThroughQuietForm();
+
+  EXPECT_EQ(RemovalUiLevel(), "2") << "msiexec removed the product without a user interface";
+  ExpectNothingOfTheProductLeft();
+}
+
+// A repair writes the package's registry values again, the entry's plain commands among them, and
+// then runs -R again: the entry ends up chained, and the relocated copy is back.
+TEST_F(MsiProduct, RepairWritesTheEntryAgainAndChainsIt) {
+  Install();
+  e2e::SetUninstallString(kLite, "left by someone else");
+  ASSERT_TRUE(DeleteFileA((WindowsDirectory() + "Uninstaller.exe").c_str()));
+
+  Repair();
+
+  EXPECT_EQ(EntryValue("UninstallString"), Chained(KitCommand("")));
+  EXPECT_TRUE(e2e::FileExists(WindowsDirectory() + "Uninstaller.exe"));
+  StartApplication();
+  RemoveThroughAddRemovePrograms();
+  ExpectNothingOfTheProductLeft();
+}
+
+}  // namespace
