@@ -168,7 +168,7 @@ class MsiProduct : public e2e::UninstallScenario {
 };
 
 TEST_F(MsiProduct, KitEntryIsChainedAndTheRemovalThroughAddRemoveProgramsLeavesNothing) {
-  Install();
+  ASSERT_NO_FATAL_FAILURE(Install());
   EXPECT_EQ(EntryValue("UninstallString"), Chained(KitCommand("")));
   EXPECT_EQ(EntryValue("DisplayName"), "numiDesk Lite");
   // The package's own entry is there for Windows Installer, hidden from Add/Remove Programs.
@@ -188,7 +188,7 @@ TEST_F(MsiProduct, KitEntryIsChainedAndTheRemovalThroughAddRemoveProgramsLeavesN
 // UninstallString, a management tool's removal runs msiexec directly, and the application's file,
 // the directory and its settings stay.
 TEST_F(MsiProduct, DISABLED_QuietFormRemovesSilentlyAndLeavesNothing) {
-  Install();
+  ASSERT_NO_FATAL_FAILURE(Install());
   EXPECT_EQ(EntryValue("QuietUninstallString"), Chained(KitCommand(" /qn")));
   StartApplication();
 
@@ -201,7 +201,7 @@ TEST_F(MsiProduct, DISABLED_QuietFormRemovesSilentlyAndLeavesNothing) {
 // A repair writes the package's registry values again, the entry's plain commands among them, and
 // then runs -R again: the entry ends up chained, and the relocated copy is back.
 TEST_F(MsiProduct, RepairWritesTheEntryAgainAndChainsIt) {
-  Install();
+  ASSERT_NO_FATAL_FAILURE(Install());
   e2e::SetUninstallString(kLite, "left by someone else");
   ASSERT_TRUE(DeleteFileA((WindowsDirectory() + "Uninstaller.exe").c_str()));
 
