@@ -43,10 +43,9 @@ Child Start(const std::string& application, const std::string& commandLine,
   PROCESS_INFORMATION info = {};
   std::string line = commandLine;
   Child child;
-  if (!CreateProcessA(application.empty() ? nullptr : application.c_str(), &line[0], nullptr, nullptr, FALSE, 0,
-                      nullptr, directory.empty() ? nullptr : directory.c_str(), &startup, &info)) {
-    ADD_FAILURE() << "cannot start " << (application.empty() ? commandLine : application) << ": error "
-                  << GetLastError();
+  if (!CreateProcessA(application.empty() ? nullptr : application.c_str(), &line[0], nullptr, nullptr, FALSE, 0, nullptr,
+                      directory.empty() ? nullptr : directory.c_str(), &startup, &info)) {
+    ADD_FAILURE() << "cannot start " << application << ": error " << GetLastError();
     return child;
   }
   CloseHandle(info.hThread);

@@ -27,8 +27,8 @@ struct Child {
   DWORD pid = 0;
 };
 
-// Starts `application` with exactly `commandLine` (which need not name the program). With no
-// application, the command line's first item names the program, as with CreateProcess(NULL, ...).
+// Starts `application` with exactly `commandLine` (which need not name the program). Without an
+// application, the program is the command line's first item, as when Windows runs a command.
 Child Start(const std::string& application, const std::string& commandLine,
             const std::string& directory = "");
 // The exit code, or STILL_ACTIVE when the process did not end within `ms`.

@@ -198,7 +198,8 @@ TEST_F(Trace, ChainingNamesTheCopyAndTheChainedCommand) {
             (Lines{"Uninstaller: DLL search limited to the system directory",
                    "Uninstaller: mode: chaining, product key: NumiDeskLite",
                    "Uninstaller: copy: \"" + copy + "\" written",
-                   "Uninstaller: entry chained: \"" + copy + "\" in front of \"u.exe /x\""}));
+                   "Uninstaller: entry chained: \"" + copy + "\" in front of \"u.exe /x\"",
+                   "Uninstaller: QuietUninstallString not chained: the entry has none"}));
 }
 
 // ---- DLL search hardening ----

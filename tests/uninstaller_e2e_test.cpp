@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "args.h"
@@ -147,26 +148,46 @@ struct ChainCase {
   std::string commandAfter;
 };
 
-class UninstallerChaining : public Uninstaller, public ::testing::WithParamInterface<ChainCase> {};
+const char kQuiet[] = "QuietUninstallString";
+
+// Each case for "UninstallString" (the entry then has no quiet command) and for
+// "QuietUninstallString" (beside a plain "UninstallString").
+void PrintTo(const ChainCase& c, std::ostream* os) { *os << c.name; }
+
+class UninstallerChaining : public Uninstaller,
+                            public ::testing::WithParamInterface<std::tuple<ChainCase, const char*>> {};
 
 TEST_P(UninstallerChaining, RewritesOnlyAReadableStringEntry) {
-  const ChainCase& c = GetParam();
+  const ChainCase& c = std::get<0>(GetParam());
+  const std::string valueName = std::get<1>(GetParam());
+  const bool quiet = valueName == kQuiet;
   const std::string entry = std::string(e2e::kUninstallRoot) + kLite;
   if (c.entry != Entry::NoKey) e2e::CreateKey(HKEY_LOCAL_MACHINE, entry);
-  if (c.entry == Entry::Value) e2e::SetValue(HKEY_LOCAL_MACHINE, entry, "UninstallString", c.type, c.bytes);
+  if (c.entry == Entry::Value) e2e::SetValue(HKEY_LOCAL_MACHINE, entry, valueName, c.type, c.bytes);
+  if (quiet && c.entry != Entry::NoKey) e2e::SetString(HKEY_LOCAL_MACHINE, entry, "UninstallString", "u.exe /plain");
   const std::string uninstaller = PlaceUninstaller();
 
   EXPECT_EQ(RunUninstaller(uninstaller, "-R"), 0u);
 
-  const e2e::RegValue after = e2e::GetUninstallString(kLite);
-  if (c.rewritten) {
+  // A missing quiet command is not created: an entry without one gets none.
+  const bool rewritten = c.rewritten && !(quiet && c.entry == Entry::NoValue);
+  const e2e::RegValue after = e2e::GetValue(HKEY_LOCAL_MACHINE, entry, valueName);
+  if (rewritten) {
     EXPECT_EQ(after.type, static_cast<DWORD>(REG_SZ));
     EXPECT_EQ(after.data, Sz("\"" + WindowsDirectory() + "Uninstaller.exe\" " + kMarker + c.commandAfter));
   } else if (c.entry == Entry::NoKey) {
     EXPECT_FALSE(e2e::KeyExists(HKEY_LOCAL_MACHINE, entry)) << "the key is never created";
+  } else if (c.entry == Entry::NoValue) {
+    EXPECT_FALSE(after.exists) << "created";
   } else {
     EXPECT_EQ(after.type, c.type);
     EXPECT_EQ(after.data, c.bytes);
+  }
+  if (quiet && c.entry != Entry::NoKey) {
+    EXPECT_EQ(e2e::GetUninstallString(kLite).data,
+              Sz("\"" + WindowsDirectory() + "Uninstaller.exe\" " + kMarker + "u.exe /plain"));
+  } else if (c.entry != Entry::NoKey) {
+    EXPECT_FALSE(e2e::GetValue(HKEY_LOCAL_MACHINE, entry, kQuiet).exists) << "an entry without one gets none";
   }
 }
 
@@ -184,8 +205,41 @@ const ChainCase kChainCases[] = {
     {"MissingKeyLeftAlone", Entry::NoKey, REG_NONE, "", false, ""},
 };
 
-INSTANTIATE_TEST_SUITE_P(Table, UninstallerChaining, ::testing::ValuesIn(kChainCases),
-                         [](const ::testing::TestParamInfo<ChainCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Table, UninstallerChaining,
+                         ::testing::Combine(::testing::ValuesIn(kChainCases),
+                                            ::testing::Values("UninstallString", kQuiet)),
+                         [](const ::testing::TestParamInfo<std::tuple<ChainCase, const char*>>& info) {
+                           return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param);
+                         });
+
+// How often `part` occurs in `text`.
+std::size_t Occurrences(const std::string& text, const std::string& part) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++count;
+  return count;
+}
+
+TEST_F(Uninstaller, ChainingTwiceKeepsOneMarkerInEachValue) {
+  const std::string entry = std::string(e2e::kUninstallRoot) + kLite;
+  const std::string plain = "\"C:\\Program Files\\numiDesk\\unins000.exe\" -f\"C:\\Program Files\\numiDesk\\a.exe\"";
+  const std::string quiet = plain + " /SILENT";
+  e2e::SetUninstallString(kLite, plain);
+  e2e::SetString(HKEY_LOCAL_MACHINE, entry, kQuiet, quiet, REG_EXPAND_SZ);
+  const std::string uninstaller = PlaceUninstaller();
+  const std::string wrapper = "\"" + WindowsDirectory() + "Uninstaller.exe\" ";
+
+  for (const char* argument : {"-R", "-r"}) {
+    SCOPED_TRACE(argument);
+    EXPECT_EQ(RunUninstaller(uninstaller, argument), 0u);
+    const e2e::RegValue chainedPlain = e2e::GetUninstallString(kLite);
+    const e2e::RegValue chainedQuiet = e2e::GetValue(HKEY_LOCAL_MACHINE, entry, kQuiet);
+    EXPECT_EQ(chainedPlain.data, Sz(wrapper + kMarker + plain));
+    EXPECT_EQ(chainedQuiet.data, Sz(wrapper + kMarker + quiet));
+    EXPECT_EQ(chainedQuiet.type, static_cast<DWORD>(REG_SZ));
+    EXPECT_EQ(Occurrences(chainedPlain.data, kMarker), 1u);
+    EXPECT_EQ(Occurrences(chainedQuiet.data, kMarker), 1u);
+  }
+}
 
 TEST_F(Uninstaller, FileNameSelectsTheEntryThatIsChained) {
   e2e::SetUninstallString(kLite, "lite.exe");
@@ -283,6 +337,55 @@ TEST_F(Uninstaller, HandOverRunsTheUninstallFromTheRelocatedCopy) {
   // The copy was started in the Windows directory, and the chained uninstaller inherited it.
   EXPECT_EQ(e2e::ReadText(Record() + ".cwd") + "\\", WindowsDirectory());
 }
+
+// ---- A silent removal: QuietUninstallString ----
+
+struct FormCase {
+  const char* name;
+  bool quiet;  // started as a management tool starts a silent removal; otherwise as the control panel does
+};
+
+void PrintTo(const FormCase& c, std::ostream* os) { *os << c.name; }
+
+class UninstallerRemovalForm : public Uninstaller, public ::testing::WithParamInterface<FormCase> {};
+
+// An entry with both values: whichever of them starts the run, its own command is run.
+TEST_P(UninstallerRemovalForm, RunsTheCommandOfTheValueThatStartedItAndCleansUp) {
+  InstallFiles();
+  InstallSettings();
+  const std::string entry = std::string(e2e::kUninstallRoot) + kLite;
+  const std::string plain = InstallerCommand("remove", install_ + "app.exe");
+  const std::string quiet = InstallerCommand("remove", install_ + "app.exe") + " /SILENT";
+  e2e::SetUninstallString(kLite, plain);
+  e2e::SetString(HKEY_LOCAL_MACHINE, entry, kQuiet, quiet);
+  e2e::SetString(HKEY_LOCAL_MACHINE, entry, "DisplayName", "numiDesk Lite");
+  ASSERT_EQ(RunUninstaller(PlaceUninstaller(), "-R"), 0u);
+  const std::string chainedQuiet = e2e::GetValue(HKEY_LOCAL_MACHINE, entry, kQuiet).data;
+  ASSERT_EQ(chainedQuiet, Sz("\"" + WindowsDirectory() + "Uninstaller.exe\" " + kMarker + quiet));
+  Child app = e2e::StartMainApplication();
+
+  // A management tool runs the value as a command line, the program taken from its first item.
+  Child removal = GetParam().quiet ? e2e::Start("", chainedQuiet.c_str())
+                                   : e2e::Start(WindowsDirectory() + "system32\\uninstaller.exe",
+                                                "uninstaller.exe --remove numidesklite");
+  EXPECT_EQ(e2e::WaitExit(removal, 60000), 0u);
+  e2e::Kill(removal);
+
+  EXPECT_EQ(e2e::WaitExit(app, e2e::kPatience), static_cast<DWORD>(e2e::kQuitReceived)) << "not asked to quit";
+  e2e::Kill(app);
+  EXPECT_EQ(ArgumentsOf(e2e::ReadText(Record())), ArgumentsOf(GetParam().quiet ? quiet : plain));
+  EXPECT_FALSE(e2e::KeyExists(HKEY_LOCAL_MACHINE, entry));
+  EXPECT_FALSE(e2e::DirectoryExists(install_)) << "the installation directory was not removed";
+  ExpectSettingsDeleted();
+}
+
+const FormCase kFormCases[] = {
+    {"QuietUninstallStringByAManagementTool", true},
+    {"UninstallStringByAddRemovePrograms", false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, UninstallerRemovalForm, ::testing::ValuesIn(kFormCases),
+                         [](const ::testing::TestParamInfo<FormCase>& info) { return info.param.name; });
 
 class UninstallerEntryGone : public Uninstaller, public ::testing::WithParamInterface<const char*> {};
 
@@ -538,11 +641,14 @@ INSTANTIATE_TEST_SUITE_P(Table, UninstallerSelfChain, ::testing::ValuesIn(kSelfC
 
 // ---- Locked files ----
 
-TEST_F(Uninstaller, AFileReleasedDuringTheSweepIsDeleted) {
+// A file held for 3 s, then released; or deleted by the process that held it, as it lets it go.
+class UninstallerFileLetGo : public Uninstaller, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(UninstallerFileLetGo, DuringTheSweepIsGoneLongBeforeTheDeadline) {
   InstallFiles();
   e2e::SetUninstallString(kLite, InstallerCommand("remove", install_ + "app.exe"));
-  Child locker = e2e::Start(e2e::Fixture("file_locker.exe"),
-                            "file_locker.exe \"" + install_ + "app.exe\" 3000 \"" + scratch_ / "locked" + "\"");
+  Child locker = e2e::Start(e2e::Fixture("file_locker.exe"), "file_locker.exe \"" + install_ + "app.exe\" 3000 \"" +
+                                                                  scratch_ / "locked" + "\" " + GetParam());
   ASSERT_TRUE(e2e::WaitUntil([&] { return e2e::FileExists(scratch_ / "locked"); }, e2e::kPatience));
 
   const ULONGLONG start = GetTickCount64();
@@ -554,6 +660,11 @@ TEST_F(Uninstaller, AFileReleasedDuringTheSweepIsDeleted) {
   EXPECT_LT(elapsed, 14000u) << "the sweep went on after the file was gone";
   e2e::Kill(locker);
 }
+
+INSTANTIATE_TEST_SUITE_P(Table, UninstallerFileLetGo, ::testing::Values("release", "delete"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                           return std::string(info.param) == "delete" ? "DeletedByAnotherProcess" : "Released";
+                         });
 
 TEST_F(Uninstaller, FilesLockedPastTheDeadlineStayAndTheRunEndsAboutFifteenSecondsLater) {
   InstallFiles();

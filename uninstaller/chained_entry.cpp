@@ -1,5 +1,6 @@
 #include "chained_entry.h"
 
+#include "args.h"
 #include "text.h"
 
 const char kChainingMarker[] = "<NDL_CUSTOM_UNINSTALLER>";
@@ -16,6 +17,11 @@ std::string ChainedCommandOf(const std::string& value) {
 
 std::string ComposeChainedValue(const std::string& wrapperPath, const std::string& chainedCommand) {
   return "\"" + wrapperPath + "\" " + kChainingMarker + chainedCommand;
+}
+
+bool StartedThrough(const std::vector<std::string>& arguments, const std::string& chainedCommand) {
+  // The program in front is left out of the split, whatever it is.
+  return args::SplitArguments("U " + std::string(kChainingMarker) + chainedCommand) == arguments;
 }
 
 bool EntryIsGone(const EntryRead& read) {

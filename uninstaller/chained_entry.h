@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "paths.h"
 
@@ -26,7 +27,13 @@ struct EntryRead {
   State state = Failed;
   std::string command;
   std::string failure;  // for Failed: which step failed, and its error code
+  bool chained = false;  // the value was written in chained form
 };
+
+// Whether a run with `arguments` (its own, after the program) was started through a value whose
+// chained command is `chainedCommand`: whoever starts the chained form passes the Uninstaller the
+// marker and the chained command, split into arguments as the run's own are.
+bool StartedThrough(const std::vector<std::string>& arguments, const std::string& chainedCommand);
 
 // Whether a read positively shows the entry gone: no key, or no chained command left in it.
 // A failed read does not count as gone.

@@ -4,6 +4,7 @@
 
 #include <utility>
 
+#include "args.h"
 #include "test_code_pages.h"
 
 namespace {
@@ -49,6 +50,34 @@ TEST(ChainedForm, ChainingAgainKeepsTheCommandAndOneMarker) {
   EXPECT_EQ(ChainedCommandOf(twice), plain);
   EXPECT_EQ(twice.find(kChainingMarker), twice.rfind(kChainingMarker));
 }
+
+struct StartedCase {
+  const char* name;
+  const char* commandLine;  // the run's own command line
+  const char* chainedCommand;
+  bool started;
+};
+
+class StartedThroughValue : public ::testing::TestWithParam<StartedCase> {};
+
+TEST_P(StartedThroughValue, WhenTheRunHasTheArgumentsOfItsChainedForm) {
+  const StartedCase& c = GetParam();
+  EXPECT_EQ(StartedThrough(args::SplitArguments(c.commandLine), c.chainedCommand), c.started);
+}
+
+const StartedCase kStartedCases[] = {
+    {"ChainedFormAsWindowsRunsIt", "\"C:\\W\\U.exe\" <NDL_CUSTOM_UNINSTALLER>\"C:\\P F\\u.exe\" /S -f\"C:\\P F\\a.exe\"",
+     "\"C:\\P F\\u.exe\" /S -f\"C:\\P F\\a.exe\"", true},
+    {"ProgramAsAnotherToolNamesIt", "C:\\W\\U.exe  <NDL_CUSTOM_UNINSTALLER>u.exe\t/S", "u.exe /S", true},
+    {"OtherCommand", "\"C:\\W\\U.exe\" <NDL_CUSTOM_UNINSTALLER>u.exe /S", "u.exe", false},
+    {"OtherCase", "\"C:\\W\\U.exe\" <NDL_CUSTOM_UNINSTALLER>u.exe /s", "u.exe /S", false},
+    {"HandOverCopy", "\"C:\\W\\U.exe\" start", "u.exe /S", false},
+    {"CommandWithoutMarker", "\"C:\\W\\U.exe\" u.exe /S", "u.exe /S", false},
+    {"EmptyCommand", "\"C:\\W\\U.exe\" <NDL_CUSTOM_UNINSTALLER>", "", true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, StartedThroughValue, ::testing::ValuesIn(kStartedCases),
+                         [](const ::testing::TestParamInfo<StartedCase>& info) { return info.param.name; });
 
 TEST(EntryIsGone, OnlyAPositiveReadCounts) {
   EXPECT_TRUE(EntryIsGone({EntryRead::KeyMissing, "", ""}));

@@ -34,7 +34,8 @@ const char* ModeName(Mode mode) {
 int Uninstall() {
   const std::string ownPath = platform::OwnPath();
   const std::string productKey = SelectProductKey(paths::FileNamePart(ownPath, platform::SystemLeadByte));
-  const Mode mode = ChooseMode(platform::CommandLineArguments());
+  const std::vector<std::string> arguments = platform::CommandLineArguments();
+  const Mode mode = ChooseMode(arguments);
   trace::Line("mode: ", ModeName(mode), ", product key: ", productKey.c_str());
 
   switch (mode) {
@@ -42,7 +43,7 @@ int Uninstall() {
       (void)RelocateSelf(productKey, ownPath);
       break;
     case Mode::Uninstall:
-      RunUninstall(productKey);
+      RunUninstall(productKey, arguments);
       break;
     case Mode::HandOver: {
       const std::string copy = RelocateSelf(productKey, ownPath);

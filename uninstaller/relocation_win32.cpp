@@ -37,5 +37,14 @@ std::string RelocateSelf(const std::string& productKey, const std::string& ownPa
   } else {
     trace::Line("entry not chained: ", DescribeRead(chained).c_str());
   }
+  // The silent removal's command too, in the same form, where the entry has one.
+  const EntryRead quiet = ReadUninstallEntry(productKey, copy, kQuietUninstallString);
+  if (quiet.chained) {
+    trace::Line("QuietUninstallString chained: ", Quoted(copy).c_str(), " in front of ", Quoted(quiet.command).c_str());
+  } else if (quiet.state == EntryRead::Read) {
+    trace::Line("QuietUninstallString not chained: the entry has none");
+  } else {
+    trace::Line("QuietUninstallString not chained: ", DescribeRead(quiet).c_str());
+  }
   return copy;
 }

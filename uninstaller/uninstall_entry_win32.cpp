@@ -9,7 +9,6 @@
 namespace {
 
 const char kUninstallRoot[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
-const char kValueName[] = "UninstallString";
 
 EntryRead FailedRead(const std::string& why) { return EntryRead{EntryRead::Failed, std::string(), why}; }
 
@@ -17,7 +16,11 @@ std::string Number(unsigned long value) { return std::string(trace::Decimal(valu
 
 }  // namespace
 
-EntryRead ReadUninstallEntry(const std::string& productKey, const std::string& wrapperPath) {
+const EntryValue kUninstallString = {"UninstallString", true};
+const EntryValue kQuietUninstallString = {"QuietUninstallString", false};
+
+EntryRead ReadUninstallEntry(const std::string& productKey, const std::string& wrapperPath,
+                             const EntryValue& entryValue) {
   win::UniqueKey key;
   const LONG opened = RegOpenKeyExA(HKEY_LOCAL_MACHINE, (kUninstallRoot + productKey).c_str(), 0,
                                     KEY_ALL_ACCESS | kRegistryView, key.put());
@@ -27,9 +30,10 @@ EntryRead ReadUninstallEntry(const std::string& productKey, const std::string& w
   std::string value;
   DWORD type = 0;
   DWORD size = 0;
-  const LONG sized = RegQueryValueExA(key.get(), kValueName, nullptr, &type, nullptr, &size);
+  const LONG sized = RegQueryValueExA(key.get(), entryValue.name, nullptr, &type, nullptr, &size);
   if (sized == ERROR_FILE_NOT_FOUND) {
-    // A missing value reads as the empty text.
+    // A missing value reads as the empty text; an optional one is not created.
+    if (!entryValue.createdWhenMissing) return EntryRead{EntryRead::Read, std::string(), std::string()};
   } else if (sized != ERROR_SUCCESS) {
     return FailedRead("the value cannot be read, error " + Number(sized));
   } else if (size != 0) {
@@ -37,7 +41,7 @@ EntryRead ReadUninstallEntry(const std::string& productKey, const std::string& w
     std::string data(size, '\0');
     DWORD got = size;
     const LONG read =
-        RegQueryValueExA(key.get(), kValueName, nullptr, &type, reinterpret_cast<BYTE*>(&data[0]), &got);
+        RegQueryValueExA(key.get(), entryValue.name, nullptr, &type, reinterpret_cast<BYTE*>(&data[0]), &got);
     if (read != ERROR_SUCCESS) return FailedRead("the value cannot be read, error " + Number(read));
     if ((type != REG_SZ && type != REG_EXPAND_SZ) || got > size) {
       return FailedRead("the value changed while it was read");
@@ -49,12 +53,12 @@ EntryRead ReadUninstallEntry(const std::string& productKey, const std::string& w
   const std::string command = ChainedCommandOf(value);
   if (!wrapperPath.empty()) {
     const std::string chained = ComposeChainedValue(wrapperPath, command);
-    const LONG written = RegSetValueExA(key.get(), kValueName, 0, REG_SZ,
+    const LONG written = RegSetValueExA(key.get(), entryValue.name, 0, REG_SZ,
                                         reinterpret_cast<const BYTE*>(chained.c_str()),
                                         static_cast<DWORD>(chained.size() + 1));
     if (written != ERROR_SUCCESS) return FailedRead("the chained form cannot be written, error " + Number(written));
   }
-  return EntryRead{EntryRead::Read, command, std::string()};
+  return EntryRead{EntryRead::Read, command, std::string(), !wrapperPath.empty()};
 }
 
 std::string ReadChainedCommand(const std::string& productKey, const std::string& wrapperPath) {

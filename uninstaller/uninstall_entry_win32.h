@@ -10,9 +10,23 @@
 // Every registry access of the Uninstaller goes through the 32-bit view.
 constexpr REGSAM kRegistryView = KEY_WOW64_32KEY;
 
-// Reads "UninstallString" of the product's uninstall entry and returns its chained command.
+// A value of the uninstall entry that holds an uninstall command, and whether chaining creates it
+// where the entry lacks it.
+struct EntryValue {
+  const char* name;
+  bool createdWhenMissing;
+};
+
+// "UninstallString": the command Windows runs. Chaining creates it when it is missing.
+extern const EntryValue kUninstallString;
+// "QuietUninstallString": the command management tools run for a silent removal. Optional: an
+// entry without one gets none.
+extern const EntryValue kQuietUninstallString;
+
+// Reads a value of the product's uninstall entry and returns its chained command.
 // With a non-empty wrapper path the value is first rewritten into the chained form naming it.
-EntryRead ReadUninstallEntry(const std::string& productKey, const std::string& wrapperPath);
+EntryRead ReadUninstallEntry(const std::string& productKey, const std::string& wrapperPath,
+                             const EntryValue& value = kUninstallString);
 
 // The chained command, or empty on any failure.
 std::string ReadChainedCommand(const std::string& productKey, const std::string& wrapperPath);

@@ -16,7 +16,26 @@
 
 using text::Quoted;
 
-void RunUninstall(const std::string& productKey) {
+namespace {
+
+// The value whose chained form started the run. A management tool removing the product silently
+// starts QuietUninstallString: the run's arguments are then those of its chained form. Where they
+// are UninstallString's as well, or any other (the hand-over's "start"), it is UninstallString.
+const EntryValue& ValueThatStartedTheRun(const std::string& productKey, const std::vector<std::string>& arguments) {
+  const EntryRead quiet = ReadUninstallEntry(productKey, std::string(), kQuietUninstallString);
+  if (quiet.state != EntryRead::Read || quiet.command.empty()) return kUninstallString;
+  if (!StartedThrough(arguments, quiet.command) ||
+      StartedThrough(arguments, ReadChainedCommand(productKey, std::string()))) {
+    trace::Line("started through UninstallString, not QuietUninstallString");
+    return kUninstallString;
+  }
+  trace::Line("started through QuietUninstallString: its command is run");
+  return kQuietUninstallString;
+}
+
+}  // namespace
+
+void RunUninstall(const std::string& productKey, const std::vector<std::string>& arguments) {
   // The close request: not waited for.
   SendCloseRequest();
 
@@ -24,8 +43,10 @@ void RunUninstall(const std::string& productKey) {
   const std::string installationDirectory = GetInstallationDirectory(productKey);
   trace::Line("installation directory: ", Quoted(installationDirectory).c_str());
 
-  // The first read: without a chained command there is nothing to start and nothing to delete.
-  const EntryRead first = ReadUninstallEntry(productKey, std::string());
+  // The first read, of the value that started the run: without a chained command there is nothing
+  // to start and nothing to delete.
+  const EntryValue& startedThrough = ValueThatStartedTheRun(productKey, arguments);
+  const EntryRead first = ReadUninstallEntry(productKey, std::string(), startedThrough);
   const std::string& chainedCommand = first.command;
   if (chainedCommand.empty()) {
     trace::Line("nothing started: ", DescribeRead(first).c_str());
@@ -50,7 +71,7 @@ void RunUninstall(const std::string& productKey) {
 
   // The second read: clean up only when it positively finds that the chained uninstaller removed
   // the entry.
-  const EntryRead second = ReadUninstallEntry(productKey, std::string());
+  const EntryRead second = ReadUninstallEntry(productKey, std::string(), startedThrough);
   if (!EntryIsGone(second)) {
     trace::Line("second read: ", DescribeRead(second).c_str(), ", no clean-up");
     return;

@@ -2,7 +2,9 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 // Closes the main application, runs the chained uninstall command, waits for it and, when it has
-// removed the uninstall entry, removes what is left of the product.
-void RunUninstall(const std::string& productKey);
+// removed the uninstall entry, removes what is left of the product. `arguments` (the run's own)
+// tell which value of the entry started the run: its command is the one run.
+void RunUninstall(const std::string& productKey, const std::vector<std::string>& arguments);
