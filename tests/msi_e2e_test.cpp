@@ -170,6 +170,7 @@ class MsiProduct : public e2e::UninstallScenario {
 TEST_F(MsiProduct, KitEntryIsChainedAndTheRemovalThroughAddRemoveProgramsLeavesNothing) {
   ASSERT_NO_FATAL_FAILURE(Install());
   EXPECT_EQ(EntryValue("UninstallString"), Chained(KitCommand("")));
+  EXPECT_EQ(EntryValue("QuietUninstallString"), Chained(KitCommand(" /qn")));
   EXPECT_EQ(EntryValue("DisplayName"), "numiDesk Lite");
   // The package's own entry is there for Windows Installer, hidden from Add/Remove Programs.
   const e2e::RegValue hidden =
@@ -184,12 +185,10 @@ TEST_F(MsiProduct, KitEntryIsChainedAndTheRemovalThroughAddRemoveProgramsLeavesN
   ExpectNothingOfTheProductLeft();
 }
 
-// Waits on the quiet form's chaining: until -R chains QuietUninstallString as it chains
-// UninstallString, a management tool's removal runs msiexec directly, and the application's file,
-// the directory and its settings stay.
-TEST_F(MsiProduct, DISABLED_QuietFormRemovesSilentlyAndLeavesNothing) {
+// A management tool removes the product through the quiet form: the Uninstaller runs the quiet
+// command, and msiexec removes the product without a user interface.
+TEST_F(MsiProduct, QuietFormRemovesSilentlyAndLeavesNothing) {
   ASSERT_NO_FATAL_FAILURE(Install());
-  EXPECT_EQ(EntryValue("QuietUninstallString"), Chained(KitCommand(" /qn")));
   StartApplication();
 
   RemoveThroughQuietForm();
@@ -199,15 +198,18 @@ TEST_F(MsiProduct, DISABLED_QuietFormRemovesSilentlyAndLeavesNothing) {
 }
 
 // A repair writes the package's registry values again, the entry's plain commands among them, and
-// then runs -R again: the entry ends up chained, and the relocated copy is back.
+// then runs -R again: both values end up chained, and the relocated copy is back.
 TEST_F(MsiProduct, RepairWritesTheEntryAgainAndChainsIt) {
   ASSERT_NO_FATAL_FAILURE(Install());
   e2e::SetUninstallString(kLite, "left by someone else");
+  e2e::SetString(HKEY_LOCAL_MACHINE, std::string(e2e::kUninstallRoot) + kLite, "QuietUninstallString",
+                 "left by someone else");
   ASSERT_TRUE(DeleteFileA((WindowsDirectory() + "Uninstaller.exe").c_str()));
 
   Repair();
 
   EXPECT_EQ(EntryValue("UninstallString"), Chained(KitCommand("")));
+  EXPECT_EQ(EntryValue("QuietUninstallString"), Chained(KitCommand(" /qn")));
   EXPECT_TRUE(e2e::FileExists(WindowsDirectory() + "Uninstaller.exe"));
   StartApplication();
   RemoveThroughAddRemovePrograms();
