@@ -6,78 +6,51 @@
 #include <windows.h>
 
 #include <msi.h>
-#include <shlobj.h>
 
 #include <string>
 
 #include "e2e_support.h"
+#include "installed_product.h"
 #include "registry_support.h"
 #include "uninstall_scenario.h"
 
 namespace {
 
-using e2e::Child;
 using e2e::kLite;
+using e2e::kLiteSettings;
 using e2e::kMarker;
+using e2e::kUserSettings;
+using e2e::TempDirectory;
 using e2e::WindowsDirectory;
 
 const char kProductCode[] = NUMIDESK_LITE_PRODUCT_CODE;
-const char kLiteSettings[] = "SOFTWARE\\Tessavon\\numiDeskLite";  // written by the package under HKLM
-const char kUserSettings[] = "SOFTWARE\\Tessavon\\numiDesk";      // written by the application under HKCU
-const char kNeighbourKey[] = "SOFTWARE\\TessavonNeighbour";       // must never be touched
-
-// Where a 32-bit package puts its ProgramFilesFolder on 64-bit Windows.
-std::string ProgramFilesX86() {
-  char folder[MAX_PATH] = {};
-  EXPECT_EQ(SHGetFolderPathA(nullptr, CSIDL_PROGRAM_FILESX86, nullptr, 0, folder), S_OK);
-  return std::string(folder) + "\\";
-}
-
-std::string TempDirectory() {
-  char folder[MAX_PATH + 1] = {};
-  GetTempPathA(sizeof(folder), folder);
-  return folder;
-}
 
 std::string MsiExec() { return WindowsDirectory() + "system32\\msiexec.exe"; }
 
 bool ProductInstalled() { return MsiQueryProductStateA(kProductCode) == INSTALLSTATE_DEFAULT; }
 
 // A registry string as the scenarios compare it: without its terminating NUL.
-std::string Text(const e2e::RegValue& value) {
-  return value.data.substr(0, value.data.find('\0'));
-}
+std::string Text(const e2e::RegValue& value) { return value.data.substr(0, value.data.find('\0')); }
 
-class MsiProduct : public e2e::UninstallScenario {
+// A 32-bit package puts its ProgramFilesFolder into Program Files (x86) on 64-bit Windows.
+class MsiProduct : public e2e::InstalledProduct {
  protected:
   MsiProduct()
-      : install_(ProgramFilesX86() + "numiDesk\\"),
+      : InstalledProduct(e2e::ShellFolder(CSIDL_PROGRAM_FILESX86)),
         note_(TempDirectory() + "numidesk-lite-msi-removal.txt"),
-        package_(e2e::Fixture("numidesk_lite.msi")),
-        neighbourFile_(ProgramFilesX86() + "suite-neighbour.txt") {}
-
-  void SetUp() override {
-    UninstallScenario::SetUp();
-    CleanUp();
-    placed_.push_back("Uninstaller.exe");  // the relocated copy that the package's -R makes
-    e2e::WriteText(neighbourFile_, "not the product's");
-    e2e::SetString(HKEY_LOCAL_MACHINE, kNeighbourKey, "v", "1");
-  }
+        package_(e2e::Fixture("numidesk_lite.msi")) {}
 
   void TearDown() override {
     e2e::Kill(app_);
     // A removal that failed half-way, or a usage box, would leave msiexec waiting.
     e2e::KillProcesses("msiexec.exe", 5000);
     if (ProductInstalled()) (void)e2e::Run(MsiExec(), "msiexec /x " + std::string(kProductCode) + " /qn", 120000);
-    CleanUp();
-    UninstallScenario::TearDown();
+    InstalledProduct::TearDown();
   }
 
-  void CleanUp() {
-    e2e::RemoveTree(install_);
+  void CleanUp() override {
+    InstalledProduct::CleanUp();
     DeleteFileA(note_.c_str());
-    DeleteFileA(neighbourFile_.c_str());
-    e2e::DeleteKeyTree(HKEY_LOCAL_MACHINE, kNeighbourKey);
   }
 
   // The kit's removal command, with msiexec's `options` behind the product code.
@@ -93,7 +66,6 @@ class MsiProduct : public e2e::UninstallScenario {
   std::string EntryValue(const char* name) const {
     return Text(e2e::GetValue(HKEY_LOCAL_MACHINE, std::string(e2e::kUninstallRoot) + kLite, name));
   }
-  bool EntryExists() const { return e2e::KeyExists(HKEY_LOCAL_MACHINE, std::string(e2e::kUninstallRoot) + kLite); }
 
   void Install() {
     ASSERT_EQ(e2e::Run(MsiExec(), "msiexec /i \"" + package_ + "\" /qn", 120000), 0u);
@@ -110,21 +82,10 @@ class MsiProduct : public e2e::UninstallScenario {
               0u);
   }
 
-  // Starts the installed main application; it then makes a file and settings of its own, which the
-  // package knows nothing of.
-  void StartApplication() {
-    const std::string program = install_ + "numiDesk.exe";
-    app_ = e2e::Start(program, "\"" + program + "\"", install_);
-    ASSERT_NE(e2e::WaitForMainWindow(app_.pid), nullptr);
-    e2e::WriteText(install_ + "recent.ini", "made by the application");
+  // The main application makes a file and settings of its own, which the package knows nothing of.
+  void StartApplicationWithSettings() {
+    StartApplication();
     e2e::SetString(HKEY_CURRENT_USER, kUserSettings, "Units", "metric");
-  }
-
-  // Removes the product as the control panel does; returns when Add/Remove Programs has ended.
-  void RemoveThroughAddRemovePrograms() {
-    EXPECT_EQ(e2e::Run(WindowsDirectory() + "system32\\uninstaller.exe", "uninstaller.exe --remove NumiDeskLite",
-                       120000),
-              0u);
   }
 
   // Removes the product as a management tool does: the entry's QuietUninstallString, started as it
@@ -142,29 +103,18 @@ class MsiProduct : public e2e::UninstallScenario {
     return at == std::string::npos ? "(no removal noted)" : note.substr(at + 8);
   }
 
-  // The whole product is gone, and nothing else: the package's files and the file the application
-  // made, the directory, the entry, the package's and the application's settings keys. The
-  // application was asked to quit, and no msiexec is left waiting on a box.
-  void ExpectNothingOfTheProductLeft() {
+  // The whole removal: the application was asked to quit, msiexec removed the package and no
+  // msiexec is left waiting on a box, nothing of the product is left, and nothing else is touched.
+  void ExpectRemovedCompletely() {
     EXPECT_EQ(e2e::WaitExit(app_, e2e::kPatience), static_cast<DWORD>(e2e::kQuitReceived)) << "not asked to quit";
     EXPECT_FALSE(e2e::ProcessRunning("msiexec.exe"));
     EXPECT_FALSE(ProductInstalled());
-    EXPECT_FALSE(EntryExists());
-    EXPECT_FALSE(e2e::DirectoryExists(install_)) << "left: " << ::testing::PrintToString(e2e::ListFiles(install_));
-    EXPECT_FALSE(e2e::KeyExists(HKEY_LOCAL_MACHINE, kLiteSettings));
-    EXPECT_FALSE(e2e::KeyExists(HKEY_CURRENT_USER, kUserSettings));
-    EXPECT_FALSE(e2e::KeyExists(HKEY_LOCAL_MACHINE, e2e::kCompanyKey));
-    EXPECT_FALSE(e2e::KeyExists(HKEY_CURRENT_USER, e2e::kCompanyKey));
-    EXPECT_TRUE(e2e::FileExists(neighbourFile_));
-    EXPECT_TRUE(e2e::KeyExists(HKEY_LOCAL_MACHINE, kNeighbourKey));
-    EXPECT_TRUE(e2e::FileExists(WindowsDirectory() + "Uninstaller.exe")) << "the relocated copy stays";
+    ExpectNothingOfTheProductLeft();
+    ExpectNothingOutsideTheProductTouched();
   }
 
-  const std::string install_;
   const std::string note_;  // where the package notes a removal
   const std::string package_;
-  const std::string neighbourFile_;
-  Child app_;
 };
 
 TEST_F(MsiProduct, KitEntryIsChainedAndTheRemovalThroughAddRemoveProgramsLeavesNothing) {
@@ -177,24 +127,24 @@ TEST_F(MsiProduct, KitEntryIsChainedAndTheRemovalThroughAddRemoveProgramsLeavesN
       e2e::GetValue(HKEY_LOCAL_MACHINE, std::string(e2e::kUninstallRoot) + kProductCode, "SystemComponent");
   EXPECT_EQ(hidden.type, static_cast<DWORD>(REG_DWORD));
   EXPECT_EQ(hidden.data, std::string("\1\0\0\0", 4));
-  StartApplication();
+  StartApplicationWithSettings();
 
   RemoveThroughAddRemovePrograms();
 
   EXPECT_EQ(RemovalUiLevel(), "5") << "msiexec removed the product with its full user interface";
-  ExpectNothingOfTheProductLeft();
+  ExpectRemovedCompletely();
 }
 
 // A management tool removes the product through the quiet form: the Uninstaller runs the quiet
 // command, and msiexec removes the product without a user interface.
 TEST_F(MsiProduct, QuietFormRemovesSilentlyAndLeavesNothing) {
   ASSERT_NO_FATAL_FAILURE(Install());
-  StartApplication();
+  StartApplicationWithSettings();
 
   RemoveThroughQuietForm();
 
   EXPECT_EQ(RemovalUiLevel(), "2") << "msiexec removed the product without a user interface";
-  ExpectNothingOfTheProductLeft();
+  ExpectRemovedCompletely();
 }
 
 // A repair writes the package's registry values again, the entry's plain commands among them, and
@@ -211,9 +161,9 @@ TEST_F(MsiProduct, RepairWritesTheEntryAgainAndChainsIt) {
   EXPECT_EQ(EntryValue("UninstallString"), Chained(KitCommand("")));
   EXPECT_EQ(EntryValue("QuietUninstallString"), Chained(KitCommand(" /qn")));
   EXPECT_TRUE(e2e::FileExists(WindowsDirectory() + "Uninstaller.exe"));
-  StartApplication();
+  StartApplicationWithSettings();
   RemoveThroughAddRemovePrograms();
-  ExpectNothingOfTheProductLeft();
+  ExpectRemovedCompletely();
 }
 
 }  // namespace
