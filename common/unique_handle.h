@@ -59,6 +59,10 @@ struct HandleTraits {
   static HANDLE Empty() { return nullptr; }
   static void Close(HANDLE h) { (void)CloseHandle(h); }
 };
+struct SnapshotTraits {
+  static HANDLE Empty() { return INVALID_HANDLE_VALUE; }
+  static void Close(HANDLE h) { (void)CloseHandle(h); }
+};
 struct ModuleTraits {
   static HMODULE Empty() { return nullptr; }
   static void Close(HMODULE h) { (void)FreeLibrary(h); }
@@ -68,5 +72,6 @@ using UniqueKey = UniqueHandle<HKEY, KeyTraits>;
 using UniqueFind = UniqueHandle<HANDLE, FindTraits>;
 using UniqueObject = UniqueHandle<HANDLE, HandleTraits>;
 using UniqueModule = UniqueHandle<HMODULE, ModuleTraits>;
+using UniqueSnapshot = UniqueHandle<HANDLE, SnapshotTraits>;  // CreateToolhelp32Snapshot
 
 }  // namespace win

@@ -1,6 +1,7 @@
 // A real installer: numiDesk Lite as an NSIS author builds it (tests/fixtures/nsis, with the
 // integration kit), installed silently and removed through Wine's Add/Remove Programs. Once with
-// the kit's uninstall entry, and once with the plain NSIS command, whose outcome is pinned down.
+// the kit's uninstall entry, and once with the plain NSIS command, whose uninstaller hands its
+// work over to a copy of itself.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -61,6 +62,10 @@ class NsisProduct : public e2e::InstalledProduct {
   const std::string record_;  // where the NSIS uninstaller notes the folder it runs from
 };
 
+std::string Chained(const std::string& command) {
+  return "\"" + WindowsDirectory() + "Uninstaller.exe\" " + kMarker + command + '\0';
+}
+
 TEST_F(NsisProduct, KitEntryIsChainedAndTheRemovalLeavesNothingOfTheProduct) {
   Install("numidesk_lite_kit.exe");
   EXPECT_EQ(e2e::GetUninstallString(kLite).data,
@@ -79,29 +84,22 @@ TEST_F(NsisProduct, KitEntryIsChainedAndTheRemovalLeavesNothingOfTheProduct) {
 }
 
 // The command an NSIS author writes first: the NSIS uninstaller hands over to a copy of itself in
-// %TEMP% and ends, so the Uninstaller's wait returns at once, its second read still finds the
-// entry, and it cleans up nothing. The copy then removes what it knows of; the rest stays.
-TEST_F(NsisProduct, PlainNsisCommandEndsBeforeTheUninstallAndLeavesTheRest) {
+// %TEMP% and ends at once. The Uninstaller's second read still finds the entry, so it waits for
+// the copy, and cleans up once the copy has removed the entry.
+TEST_F(NsisProduct, PlainNsisCommandHandsOverToItsCopyAndTheRemovalStillLeavesNothing) {
   Install("numidesk_lite_plain.exe");
-  EXPECT_EQ(e2e::GetUninstallString(kLite).data, "\"" + WindowsDirectory() + "Uninstaller.exe\" " + kMarker + "\"" +
-                                                     install_ + "uninst.exe\" -f\"" + install_ + "numiDesk.exe\"" +
-                                                     '\0');
+  EXPECT_EQ(e2e::GetUninstallString(kLite).data,
+            Chained("\"" + install_ + "uninst.exe\" -f\"" + install_ + "numiDesk.exe\""));
   StartApplication();
 
   RemoveThroughAddRemovePrograms();
 
   EXPECT_EQ(e2e::WaitExit(app_, e2e::kPatience), static_cast<DWORD>(e2e::kQuitReceived)) << "not asked to quit";
-  // The NSIS uninstaller's own removal, from its copy in %TEMP%, finishes after the removal ended.
-  ASSERT_TRUE(e2e::WaitUntil([&] { return !EntryExists() && !e2e::FileExists(install_ + "uninst.exe"); }, 60000))
-      << "the NSIS uninstaller did not finish";
+  // The NSIS uninstaller's own removal ran from its copy in %TEMP%.
+  ASSERT_TRUE(e2e::FileExists(record_)) << "the NSIS uninstaller did not run";
   const std::string ranFrom = FirstLine(e2e::ReadText(record_));
   EXPECT_TRUE(StartsWithNoCase(ranFrom, TempDirectory())) << ranFrom;
-  EXPECT_TRUE(NoneExists(install_, {"numiDesk.exe", "units.dat", "uninst.exe"}));
-  // No clean-up by the Uninstaller: the directory, the helpers, the application's file and the
-  // settings keys stay for good.
-  EXPECT_EQ(e2e::ListFiles(install_), (e2e::Names{"Quitter.exe", "Setcopy.exe", "Uninstaller.exe", "recent.ini"}));
-  EXPECT_TRUE(e2e::KeyExists(HKEY_LOCAL_MACHINE, kLiteSettings));
-  EXPECT_TRUE(e2e::KeyExists(HKEY_CURRENT_USER, kUserSettings));
+  ExpectNothingOfTheProductLeft();
   ExpectNothingOutsideTheProductTouched();
 }
 

@@ -41,6 +41,13 @@ void ResetAllKeys() {
 // Arguments as a program would split them: what a started process receives of a command line.
 std::vector<std::string> ArgumentsOf(const std::string& commandLine) { return args::SplitArguments(commandLine); }
 
+std::string TempPath() {
+  char buffer[MAX_PATH + 1] = {};
+  const DWORD length = GetTempPathA(sizeof(buffer), buffer);
+  EXPECT_TRUE(length > 0 && length < sizeof(buffer));
+  return buffer;
+}
+
 class Uninstaller : public e2e::UninstallScenario {
  protected:
   Uninstaller() : install_(scratch_ / "Product\\") {}
@@ -387,6 +394,68 @@ const FormCase kFormCases[] = {
 INSTANTIATE_TEST_SUITE_P(Table, UninstallerRemovalForm, ::testing::ValuesIn(kFormCases),
                          [](const ::testing::TestParamInfo<FormCase>& info) { return info.param.name; });
 
+// ---- An uninstaller that hands its work over to a copy of itself ----
+
+struct HandOverCase {
+  const char* name;
+  const char* action;   // what the chained uninstaller does
+  bool cleanedUp;
+  const char* leftRunning;  // the program of a process left running at the end, or null
+};
+
+void PrintTo(const HandOverCase& c, std::ostream* os) { *os << c.name; }
+
+const char kCopy[] = "fake_uninstaller_copy.exe";  // the stand-in's copy of itself in %TEMP%
+
+class UninstallerHandOver : public Uninstaller, public ::testing::WithParamInterface<HandOverCase> {
+ protected:
+  void TearDown() override {
+    for (const char* program : {kCopy, "fake_uninstaller.exe"}) e2e::KillProcesses(program, 5000);
+    Uninstaller::TearDown();
+  }
+};
+
+TEST_P(UninstallerHandOver, WaitsForTheCopyButNotForAProcessLeftRunning) {
+  const HandOverCase& c = GetParam();
+  InstallFiles();
+  InstallSettings();
+  e2e::SetUninstallString(kLite, InstallerCommand(c.action, install_ + "app.exe"));
+
+  // A run that waited for the process left running (60 s) would outlast this.
+  EXPECT_EQ(RunUninstaller(PlaceUninstaller(), "x", e2e::kPatience), 0u) << "the run did not end";
+
+  // The record of the process that did the uninstall: the copy's, where there is one.
+  std::string doer = Record();
+  if (std::string(c.action).compare(0, 10, "hand-over-") == 0) {
+    doer = Record() + ".copy";
+    ASSERT_TRUE(e2e::WaitUntil([&] { return e2e::FileExists(doer); }, e2e::kPatience)) << "the copy never ran";
+    EXPECT_EQ(e2e::ReadText(doer).rfind("\"" + TempPath() + kCopy + "\"", 0), 0u) << "not run from %TEMP%";
+  }
+  if (c.cleanedUp) {
+    EXPECT_FALSE(e2e::KeyExists(HKEY_LOCAL_MACHINE, std::string(e2e::kUninstallRoot) + kLite));
+    EXPECT_FALSE(e2e::DirectoryExists(install_)) << "the installation directory was not removed";
+    ExpectSettingsDeleted();
+  } else {
+    EXPECT_TRUE(InstalledFilesUntouched());
+    EXPECT_TRUE(SettingsUntouched());
+  }
+  if (c.leftRunning != nullptr) {
+    EXPECT_TRUE(e2e::WaitUntil([&] { return e2e::FileExists(doer + ".linger"); }, e2e::kPatience))
+        << "nothing was left running";
+    EXPECT_TRUE(e2e::ProcessRunning(c.leftRunning)) << "the run waited for the process left running";
+  }
+}
+
+const HandOverCase kHandOverCases[] = {
+    {"CopyRemovesTheEntryLater", "hand-over-late-remove", true, nullptr},
+    {"CopyCancels", "hand-over-keep", false, nullptr},
+    {"RemovedThenAProcessLeftRunning", "remove-linger", true, "fake_uninstaller.exe"},
+    {"CopyRemovesTheEntryThenLeavesAProcessRunning", "hand-over-remove-linger", true, kCopy},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, UninstallerHandOver, ::testing::ValuesIn(kHandOverCases),
+                         [](const ::testing::TestParamInfo<HandOverCase>& info) { return info.param.name; });
+
 class UninstallerEntryGone : public Uninstaller, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(UninstallerEntryGone, CleansUpWhenNoChainedCommandIsLeft) {
@@ -708,13 +777,6 @@ struct GuardCase {
 // Another user's profile in the machine's list of profiles.
 const char kProfileList[] = "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\ProfileList";
 const std::string kOtherProfile = std::string(kProfileList) + "\\S-1-5-21-1-2-3-1001";
-
-std::string TempPath() {
-  char buffer[MAX_PATH + 1] = {};
-  const DWORD length = GetTempPathA(sizeof(buffer), buffer);
-  EXPECT_TRUE(length > 0 && length < sizeof(buffer));
-  return buffer;
-}
 
 class UninstallerSweepGuard : public Uninstaller, public ::testing::WithParamInterface<GuardCase> {
  protected:

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <utility>
+
 #include "chained_entry.h"
 #include "chained_start_win32.h"
 #include "close_request.h"
@@ -13,6 +15,7 @@
 #include "text.h"
 #include "trace.h"
 #include "uninstall_entry_win32.h"
+#include "unique_handle.h"
 
 using text::Quoted;
 
@@ -32,6 +35,9 @@ const EntryValue& ValueThatStartedTheRun(const std::string& productKey, const st
   trace::Line("started through QuietUninstallString: its command is run");
   return kQuietUninstallString;
 }
+
+// Whether a read found a chained command still in the entry.
+bool StillHoldsACommand(const EntryRead& read) { return read.state == EntryRead::Read && !read.command.empty(); }
 
 }  // namespace
 
@@ -67,11 +73,23 @@ void RunUninstall(const std::string& productKey, const std::vector<std::string>&
   }
 
   // Start and wait.
-  StartAndWait(std::string(), command.program, command.parameters, std::string(), SW_SHOW);
+  win::UniqueObject chained = StartAndWait(std::string(), command.program, command.parameters, std::string(), SW_SHOW);
 
   // The second read: clean up only when it positively finds that the chained uninstaller removed
   // the entry.
-  const EntryRead second = ReadUninstallEntry(productKey, std::string(), startedThrough);
+  EntryRead second = ReadUninstallEntry(productKey, std::string(), startedThrough);
+
+  // The hand-over: an uninstaller that hands its work to a copy of itself ends at once, and the
+  // copy removes the entry later. While the entry still holds the command, wait for the processes
+  // that the chained one started, and theirs, reading the entry again as each ends. A process left
+  // running once the entry is gone (a web page, say) holds nothing back.
+  if (StillHoldsACommand(second) && chained) {
+    WaitForHandOver(std::move(chained), [&] {
+      second = ReadUninstallEntry(productKey, std::string(), startedThrough);
+      trace::Line("hand-over: entry read again: ", DescribeRead(second).c_str());
+      return StillHoldsACommand(second);
+    });
+  }
   if (!EntryIsGone(second)) {
     trace::Line("second read: ", DescribeRead(second).c_str(), ", no clean-up");
     return;

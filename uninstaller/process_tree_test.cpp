@@ -1,0 +1,60 @@
+#include "process_tree.h"
+
+#include <gtest/gtest.h>
+
+#include <utility>
+#include <vector>
+
+namespace {
+
+using Ids = std::vector<std::pair<unsigned long, unsigned long>>;  // id and parent id
+
+Ids ChildrenToFollowOf(const std::vector<SeenProcess>& seen, const std::vector<FollowedProcess>& followed) {
+  Ids ids;
+  for (const SeenProcess& child : ChildrenToFollow(seen, followed)) ids.emplace_back(child.id, child.parentId);
+  return ids;
+}
+
+TEST(ChildrenToFollow, AreTheUnfollowedProcessesWhoseParentIsFollowed) {
+  const std::vector<SeenProcess> seen = {
+      {4, 0},    // the system: nobody's child here
+      {100, 8},  // the chained uninstaller, followed
+      {120, 100},  // its copy
+      {130, 120},  // what the copy started
+      {140, 77},   // a stranger
+      {150, 100},  // followed already
+      {160, 160},  // its own parent
+  };
+  EXPECT_EQ(ChildrenToFollowOf(seen, {{100, 10}, {150, 20}}), (Ids{{120, 100}}));
+  // Once the copy is followed, what it started is next; the copy is not found again.
+  EXPECT_EQ(ChildrenToFollowOf(seen, {{100, 10}, {150, 20}, {120, 30}}), (Ids{{130, 120}}));
+  EXPECT_EQ(ChildrenToFollowOf(seen, {{160, 10}}), Ids{});
+  EXPECT_EQ(ChildrenToFollowOf(seen, {}), Ids{});
+}
+
+struct ChildCase {
+  const char* name;
+  unsigned long long created;
+  bool child;
+};
+
+class IsChildOfFollowed : public ::testing::TestWithParam<ChildCase> {};
+
+// The followed process was created at 1000, the look taken at 5000.
+TEST_P(IsChildOfFollowed, OnlyWhenCreatedBetweenItsParentAndTheLook) {
+  EXPECT_EQ(IsChildOf(GetParam().created, 1000, 5000), GetParam().child);
+}
+
+const ChildCase kChildCases[] = {
+    {"StartedByIt", 1500, true},
+    {"InTheSameClockTick", 1000, true},
+    {"CreatedJustBeforeTheLook", 5000, true},
+    {"OlderChildOfAnEarlierProcessWithTheSameId", 999, false},
+    {"LongBeforeIt", 0, false},
+    {"AnotherProcessUnderAReusedIdAfterTheLook", 5001, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, IsChildOfFollowed, ::testing::ValuesIn(kChildCases),
+                         [](const ::testing::TestParamInfo<ChildCase>& info) { return info.param.name; });
+
+}  // namespace
