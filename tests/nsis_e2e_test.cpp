@@ -1,41 +1,25 @@
 // A real installer: numiDesk Lite as an NSIS author builds it (tests/fixtures/nsis, with the
-// A real installer: numiDesk Lite as an NSIS author builds it (tests/fixtures/nsis, with the
 // integration kit), installed silently and removed through Wine's Add/Remove Programs or, with the
 // kit's entry, silently as a management tool removes it. Once with the kit's uninstall entry, and
 // once with the plain NSIS command, whose uninstaller hands its work over to a copy of itself.
 // Its next version upgrades it through the kit's macro, and the kit tells when -R chained nothing.
 #include <gtest/gtest.h>
 
-#include <shlobj.h>
-
 #include <string>
 
 #include "e2e_support.h"
+#include "installed_product.h"
 #include "registry_support.h"
 #include "uninstall_scenario.h"
 
 namespace {
 
-using e2e::Child;
 using e2e::kLite;
+using e2e::kLiteSettings;
 using e2e::kMarker;
+using e2e::kUserSettings;
+using e2e::TempDirectory;
 using e2e::WindowsDirectory;
-
-const char kLiteSettings[] = "SOFTWARE\\Tessavon\\numiDeskLite";  // written by the installer under HKLM
-const char kUserSettings[] = "SOFTWARE\\Tessavon\\numiDesk";      // written by the installer under HKCU
-const char kNeighbourKey[] = "SOFTWARE\\TessavonNeighbour";       // must never be touched
-
-std::string ProgramFiles() {
-  char folder[MAX_PATH] = {};
-  EXPECT_EQ(SHGetFolderPathA(nullptr, CSIDL_PROGRAM_FILES, nullptr, 0, folder), S_OK);
-  return std::string(folder) + "\\";
-}
-
-std::string TempDirectory() {
-  char folder[MAX_PATH + 1] = {};
-  GetTempPathA(sizeof(folder), folder);
-  return folder;
-}
 
 // The first line of a text file, without its line end.
 std::string FirstLine(const std::string& text) { return text.substr(0, text.find_first_of("\r\n")); }
@@ -44,35 +28,22 @@ bool StartsWithNoCase(const std::string& text, const std::string& prefix) {
   return text.size() >= prefix.size() && lstrcmpiA(text.substr(0, prefix.size()).c_str(), prefix.c_str()) == 0;
 }
 
-class NsisProduct : public e2e::UninstallScenario {
+class NsisProduct : public e2e::InstalledProduct {
  protected:
   NsisProduct()
-      : install_(ProgramFiles() + "numiDesk\\"),
-        record_(TempDirectory() + "numidesk-lite-uninstall.txt"),
-        neighbourFile_(ProgramFiles() + "suite-neighbour.txt") {}
-
-  void SetUp() override {
-    UninstallScenario::SetUp();
-    CleanUp();
-    placed_.push_back("Uninstaller.exe");  // the relocated copy that the installer's -R makes
-    e2e::WriteText(neighbourFile_, "not the product's");
-    e2e::SetString(HKEY_LOCAL_MACHINE, kNeighbourKey, "v", "1");
-  }
+      : InstalledProduct(e2e::ShellFolder(CSIDL_PROGRAM_FILES)),
+        record_(TempDirectory() + "numidesk-lite-uninstall.txt") {}
 
   void TearDown() override {
-    e2e::Kill(app_);
     // The NSIS uninstaller's copy in %TEMP%, should one still run after a failure: it would
     // remove the next test's product.
     e2e::KillProcesses("Un.exe", 5000);
-    CleanUp();
-    UninstallScenario::TearDown();
+    InstalledProduct::TearDown();
   }
 
-  void CleanUp() {
-    e2e::RemoveTree(install_);
+  void CleanUp() override {
+    InstalledProduct::CleanUp();
     DeleteFileA(record_.c_str());
-    DeleteFileA(neighbourFile_.c_str());
-    e2e::DeleteKeyTree(HKEY_LOCAL_MACHINE, kNeighbourKey);
   }
 
   // The installation directory as NSIS writes $INSTDIR: without its trailing backslash.
@@ -94,23 +65,6 @@ class NsisProduct : public e2e::UninstallScenario {
     ASSERT_TRUE(e2e::KeyExists(HKEY_CURRENT_USER, kUserSettings));
   }
 
-  // Starts the installed main application; it then makes a file of its own beside itself.
-  void StartApplication() {
-    const std::string program = install_ + "numiDesk.exe";
-    app_ = e2e::Start(program, "\"" + program + "\"", install_);
-    ASSERT_NE(e2e::WaitForMainWindow(app_.pid), nullptr);
-    e2e::WriteText(install_ + "recent.ini", "made by the application");
-  }
-
-  // Removes the product as the control panel does; returns when Add/Remove Programs has ended.
-  void RemoveThroughAddRemovePrograms() {
-    EXPECT_EQ(e2e::Run(WindowsDirectory() + "system32\\uninstaller.exe", "uninstaller.exe --remove NumiDeskLite",
-                       120000),
-              0u);
-  }
-
-  bool EntryExists() const { return e2e::KeyExists(HKEY_LOCAL_MACHINE, std::string(e2e::kUninstallRoot) + kLite); }
-
   // "UninstallString" as the kit writes it, before -R chains it.
   std::string KitCommand() const {
     return "\"" + install_ + "uninst.exe\" -f\"" + install_ + "Uninstaller.exe\" _?=" + InstDir();
@@ -123,28 +77,7 @@ class NsisProduct : public e2e::UninstallScenario {
     return value.data.empty() ? std::string() : value.data.substr(0, value.data.size() - 1);  // without its NUL
   }
 
-  // Nothing of the product is left: files (one the application made too), directory, entry,
-  // settings keys.
-  void ExpectNothingOfTheProductLeft() const {
-    EXPECT_FALSE(EntryExists());
-    EXPECT_FALSE(e2e::DirectoryExists(install_)) << "left: " << ::testing::PrintToString(e2e::ListFiles(install_));
-    EXPECT_FALSE(e2e::KeyExists(HKEY_LOCAL_MACHINE, kLiteSettings));
-    EXPECT_FALSE(e2e::KeyExists(HKEY_CURRENT_USER, kUserSettings));
-    EXPECT_FALSE(e2e::KeyExists(HKEY_LOCAL_MACHINE, e2e::kCompanyKey));
-    EXPECT_FALSE(e2e::KeyExists(HKEY_CURRENT_USER, e2e::kCompanyKey));
-  }
-
-  void ExpectNothingOutsideTheProductTouched() const {
-    EXPECT_TRUE(e2e::FileExists(neighbourFile_));
-    EXPECT_TRUE(e2e::KeyExists(HKEY_LOCAL_MACHINE, kNeighbourKey));
-    EXPECT_TRUE(e2e::FileExists(WindowsDirectory() + "Uninstaller.exe")) << "the relocated copy stays";
-    EXPECT_TRUE(e2e::DirectoryExists(ProgramFiles()));
-  }
-
-  const std::string install_;
   const std::string record_;  // where the NSIS uninstaller notes the folder it runs from
-  const std::string neighbourFile_;
-  Child app_;
 };
 
 std::string Chained(const std::string& command) {

@@ -38,8 +38,13 @@ std::string FinalPathOf(HANDLE handle) {
 
 SweptFile ResetAttributesOfOwnFile(const std::string& path, const std::string& directory, DWORD foundAttributes) {
   // FILE_FLAG_OPEN_REPARSE_POINT: on Windows the handle is on a link itself, never on its target.
-  const win::UniqueObject file =
+  win::UniqueObject file =
       OpenExisting(path, FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES, kShareAll, FILE_FLAG_OPEN_REPARSE_POINT);
+  // Wine opens the Unix file for writing to change its attributes, which a read-only file's
+  // permissions refuse. Then the file is judged through a handle that only reads, and its
+  // attributes are reset by its name once it is known to be the directory's own.
+  const bool writable = file.valid();
+  if (!writable) file = OpenExisting(path, FILE_READ_ATTRIBUTES, kShareAll, FILE_FLAG_OPEN_REPARSE_POINT);
   if (!file) return SweptFile{SweptFile::Unreadable, std::string()};
   const DWORD attributes = AttributesOf(file.get());
   if (attributes == INVALID_FILE_ATTRIBUTES) return SweptFile{SweptFile::Unreadable, std::string()};
@@ -48,9 +53,13 @@ SweptFile ResetAttributesOfOwnFile(const std::string& path, const std::string& d
   if (((foundAttributes | attributes) & FILE_ATTRIBUTE_REPARSE_POINT) || !IsNameInDirectory(file.get(), path, directory)) {
     return SweptFile{SweptFile::Link, FinalPathOf(file.get())};
   }
-  FILE_BASIC_INFO basic = {};  // times left at 0: unchanged
-  basic.FileAttributes = FILE_ATTRIBUTE_NORMAL;
-  (void)SetFileInformationByHandle(file.get(), FileBasicInfo, &basic, sizeof(basic));  // as before: not tested
+  if (writable) {
+    FILE_BASIC_INFO basic = {};  // times left at 0: unchanged
+    basic.FileAttributes = FILE_ATTRIBUTE_NORMAL;
+    (void)SetFileInformationByHandle(file.get(), FileBasicInfo, &basic, sizeof(basic));  // as before: not tested
+  } else {
+    (void)SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);  // as before: not tested
+  }
   return SweptFile{SweptFile::Own, std::string()};
 }
 

@@ -1,0 +1,169 @@
+// Windows Installer: numiDesk Lite as a WiX author builds it (tests/fixtures/wix, with the WiX kit),
+// built by wixl and installed with `msiexec /qn`. Removed through Wine's Add/Remove Programs, through
+// the entry's quiet form as a management tool removes it, and after a repair.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <msi.h>
+
+#include <string>
+
+#include "e2e_support.h"
+#include "installed_product.h"
+#include "registry_support.h"
+#include "uninstall_scenario.h"
+
+namespace {
+
+using e2e::kLite;
+using e2e::kLiteSettings;
+using e2e::kMarker;
+using e2e::kUserSettings;
+using e2e::TempDirectory;
+using e2e::WindowsDirectory;
+
+const char kProductCode[] = NUMIDESK_LITE_PRODUCT_CODE;
+
+std::string MsiExec() { return WindowsDirectory() + "system32\\msiexec.exe"; }
+
+bool ProductInstalled() { return MsiQueryProductStateA(kProductCode) == INSTALLSTATE_DEFAULT; }
+
+// A registry string as the scenarios compare it: without its terminating NUL.
+std::string Text(const e2e::RegValue& value) { return value.data.substr(0, value.data.find('\0')); }
+
+// A 32-bit package puts its ProgramFilesFolder into Program Files (x86) on 64-bit Windows.
+class MsiProduct : public e2e::InstalledProduct {
+ protected:
+  MsiProduct()
+      : InstalledProduct(e2e::ShellFolder(CSIDL_PROGRAM_FILESX86)),
+        note_(TempDirectory() + "numidesk-lite-msi-removal.txt"),
+        package_(e2e::Fixture("numidesk_lite.msi")) {}
+
+  void TearDown() override {
+    e2e::Kill(app_);
+    // A removal that failed half-way, or a usage box, would leave msiexec waiting.
+    e2e::KillProcesses("msiexec.exe", 5000);
+    if (ProductInstalled()) (void)e2e::Run(MsiExec(), "msiexec /x " + std::string(kProductCode) + " /qn", 120000);
+    InstalledProduct::TearDown();
+  }
+
+  void CleanUp() override {
+    InstalledProduct::CleanUp();
+    DeleteFileA(note_.c_str());
+  }
+
+  // The kit's removal command, with msiexec's `options` behind the product code.
+  std::string KitCommand(const std::string& options) const {
+    return "cmd.exe /c start \"\" /wait MsiExec.exe /x " + std::string(kProductCode) + options + " & rem -f\"" +
+           install_ + "numiDesk.exe\"";
+  }
+  // The same, chained behind the relocated Uninstaller.
+  std::string Chained(const std::string& command) const {
+    return "\"" + WindowsDirectory() + "Uninstaller.exe\" " + kMarker + command;
+  }
+
+  std::string EntryValue(const char* name) const {
+    return Text(e2e::GetValue(HKEY_LOCAL_MACHINE, std::string(e2e::kUninstallRoot) + kLite, name));
+  }
+
+  void Install() {
+    ASSERT_EQ(e2e::Run(MsiExec(), "msiexec /i \"" + package_ + "\" /qn", 120000), 0u);
+    ASSERT_TRUE(ProductInstalled());
+    ASSERT_TRUE(AllExist(install_, {"numiDesk.exe", "Uninstaller.exe", "Setcopy.exe", "Quitter.exe"}));
+    ASSERT_TRUE(e2e::FileExists(WindowsDirectory() + "Uninstaller.exe")) << "the package did not run -R";
+    ASSERT_TRUE(e2e::KeyExists(HKEY_LOCAL_MACHINE, kLiteSettings));
+  }
+
+  // A repair as `msiexec /f` makes it (Wine's msiexec does not take /f): every component again, files
+  // and registry values, in the options /f has when none are given.
+  void Repair() {
+    ASSERT_EQ(e2e::Run(MsiExec(), "msiexec /i \"" + package_ + "\" REINSTALL=ALL REINSTALLMODE=pecms /qn", 120000),
+              0u);
+  }
+
+  // The main application makes a file and settings of its own, which the package knows nothing of.
+  void StartApplicationWithSettings() {
+    StartApplication();
+    e2e::SetString(HKEY_CURRENT_USER, kUserSettings, "Units", "metric");
+  }
+
+  // Removes the product as a management tool does: the entry's QuietUninstallString, started as it
+  // stands, waited for.
+  void RemoveThroughQuietForm() {
+    const std::string quiet = EntryValue("QuietUninstallString");
+    ASSERT_FALSE(quiet.empty());
+    EXPECT_EQ(e2e::Run(std::string(), quiet, 120000), 0u);
+  }
+
+  // The user interface level that msiexec removed the product at, from the package's note.
+  std::string RemovalUiLevel() const {
+    const std::string note = e2e::ReadText(note_);
+    const std::size_t at = note.find("UILevel=");
+    return at == std::string::npos ? "(no removal noted)" : note.substr(at + 8);
+  }
+
+  // The whole removal: the application was asked to quit, msiexec removed the package and no
+  // msiexec is left waiting on a box, nothing of the product is left, and nothing else is touched.
+  void ExpectRemovedCompletely() {
+    EXPECT_EQ(e2e::WaitForQuit(app_), static_cast<DWORD>(e2e::kQuitReceived)) << "not asked to quit";
+    EXPECT_FALSE(e2e::ProcessRunning("msiexec.exe"));
+    EXPECT_FALSE(ProductInstalled());
+    ExpectNothingOfTheProductLeft();
+    ExpectNothingOutsideTheProductTouched();
+  }
+
+  const std::string note_;  // where the package notes a removal
+  const std::string package_;
+};
+
+TEST_F(MsiProduct, KitEntryIsChainedAndTheRemovalThroughAddRemoveProgramsLeavesNothing) {
+  ASSERT_NO_FATAL_FAILURE(Install());
+  EXPECT_EQ(EntryValue("UninstallString"), Chained(KitCommand("")));
+  EXPECT_EQ(EntryValue("QuietUninstallString"), Chained(KitCommand(" /qn")));
+  EXPECT_EQ(EntryValue("DisplayName"), "numiDesk Lite");
+  // The package's own entry is there for Windows Installer, hidden from Add/Remove Programs.
+  const e2e::RegValue hidden =
+      e2e::GetValue(HKEY_LOCAL_MACHINE, std::string(e2e::kUninstallRoot) + kProductCode, "SystemComponent");
+  EXPECT_EQ(hidden.type, static_cast<DWORD>(REG_DWORD));
+  EXPECT_EQ(hidden.data, std::string("\1\0\0\0", 4));
+  StartApplicationWithSettings();
+
+  RemoveThroughAddRemovePrograms();
+
+  EXPECT_EQ(RemovalUiLevel(), "5") << "msiexec removed the product with its full user interface";
+  ExpectRemovedCompletely();
+}
+
+// A management tool removes the product through the quiet form: the Uninstaller runs the quiet
+// command, and msiexec removes the product without a user interface.
+TEST_F(MsiProduct, QuietFormRemovesSilentlyAndLeavesNothing) {
+  ASSERT_NO_FATAL_FAILURE(Install());
+  StartApplicationWithSettings();
+
+  RemoveThroughQuietForm();
+
+  EXPECT_EQ(RemovalUiLevel(), "2") << "msiexec removed the product without a user interface";
+  ExpectRemovedCompletely();
+}
+
+// A repair writes the package's registry values again, the entry's plain commands among them, and
+// then runs -R again: both values end up chained, and the relocated copy is back.
+TEST_F(MsiProduct, RepairWritesTheEntryAgainAndChainsIt) {
+  ASSERT_NO_FATAL_FAILURE(Install());
+  e2e::SetUninstallString(kLite, "left by someone else");
+  e2e::SetString(HKEY_LOCAL_MACHINE, std::string(e2e::kUninstallRoot) + kLite, "QuietUninstallString",
+                 "left by someone else");
+  ASSERT_TRUE(DeleteFileA((WindowsDirectory() + "Uninstaller.exe").c_str()));
+
+  Repair();
+
+  EXPECT_EQ(EntryValue("UninstallString"), Chained(KitCommand("")));
+  EXPECT_EQ(EntryValue("QuietUninstallString"), Chained(KitCommand(" /qn")));
+  EXPECT_TRUE(e2e::FileExists(WindowsDirectory() + "Uninstaller.exe"));
+  StartApplicationWithSettings();
+  RemoveThroughAddRemovePrograms();
+  ExpectRemovedCompletely();
+}
+
+}  // namespace
