@@ -9,11 +9,15 @@ bool IsSeparator(char c) {
   return u >= 1 && u <= 32;
 }
 
-}  // namespace
+// One item of a command line: where it begins, and its text with the quotes dropped.
+struct Item {
+  std::size_t begin;
+  std::string text;
+};
 
-std::vector<std::string> SplitArguments(const std::string& commandLine) {
-  const std::string line = commandLine.substr(0, commandLine.find('\0'));
-  std::vector<std::string> items;
+// Every item of a command line, the program as it was started first.
+std::vector<Item> SplitItems(const std::string& line) {
+  std::vector<Item> items;
   std::size_t i = 0;
   for (;;) {
     // Where an item would begin: skip separators and empty quote pairs.
@@ -27,20 +31,41 @@ std::vector<std::string> SplitArguments(const std::string& commandLine) {
     }
     if (i >= line.size()) break;
 
-    std::string item;
+    Item item{i, std::string()};
     while (i < line.size() && !IsSeparator(line[i])) {
       if (line[i] == '"') {
         ++i;  // the opening quote is dropped
-        while (i < line.size() && line[i] != '"') item += line[i++];
+        while (i < line.size() && line[i] != '"') item.text += line[i++];
         if (i < line.size()) ++i;  // so is the closing one
       } else {
-        item += line[i++];
+        item.text += line[i++];
       }
     }
     items.push_back(item);
   }
-  if (!items.empty()) items.erase(items.begin());  // the program as it was started
   return items;
+}
+
+// The text ends at its first NUL byte, as a command line from Windows does.
+std::string UpToNul(const std::string& commandLine) { return commandLine.substr(0, commandLine.find('\0')); }
+
+}  // namespace
+
+std::vector<std::string> SplitArguments(const std::string& commandLine) {
+  const std::vector<Item> items = SplitItems(UpToNul(commandLine));
+  std::vector<std::string> arguments;
+  // Item 0 is the program as it was started.
+  for (std::size_t n = 1; n < items.size(); ++n) arguments.push_back(items[n].text);
+  return arguments;
+}
+
+std::string TextFrom(const std::string& commandLine, std::size_t n) {
+  const std::string line = UpToNul(commandLine);
+  const std::vector<Item> items = SplitItems(line);
+  if (n == 0 || n >= items.size()) return std::string();
+  std::size_t end = line.size();
+  while (end > items[n].begin && IsSeparator(line[end - 1])) --end;
+  return line.substr(items[n].begin, end - items[n].begin);
 }
 
 std::string ArgumentAt(const std::vector<std::string>& arguments, std::size_t n) {

@@ -52,4 +52,43 @@ TEST(ArgumentAt, CountsFromOneAndIsEmptyBeyondTheLast) {
   EXPECT_EQ(args::ArgumentAt(arguments, 0), "");  // argument 0 never comes from the line
 }
 
+struct TextFromCase {
+  const char* name;
+  std::string line;
+  std::size_t n;
+  std::string expected;
+};
+
+class ArgumentText : public ::testing::TestWithParam<TextFromCase> {};
+
+// The text from an argument on is the command line as given, and splits into the same arguments
+// as the whole line gives from that one on.
+TEST_P(ArgumentText, IsTheLineAsGivenFromWhereTheArgumentBegins) {
+  const TextFromCase& c = GetParam();
+  EXPECT_EQ(args::TextFrom(c.line, c.n), c.expected);
+  const std::vector<std::string> all = args::SplitArguments(c.line);
+  const std::vector<std::string> rest = args::SplitArguments("p " + c.expected);
+  if (c.n >= 1 && c.n <= all.size()) {
+    EXPECT_EQ(rest, std::vector<std::string>(all.begin() + static_cast<long>(c.n) - 1, all.end()));
+  } else {
+    EXPECT_TRUE(rest.empty());
+  }
+}
+
+const TextFromCase kTextFromCases[] = {
+    {"FirstArgument", "p a b", 1, "a b"},
+    {"LaterArgument", "p a b  c", 3, "c"},
+    {"QuotesKept", "\"C:\\W\\U.exe\" <m>\"C:\\P F\\u.exe\" /S \"/D=C:\\a b\"", 2, "/S \"/D=C:\\a b\""},
+    {"InnerSeparatorsKept", "p a  /S\t/norestart", 2, "/S\t/norestart"},
+    {"TrailingSeparatorsLeftOut", "p a /S  \r\n", 2, "/S"},
+    {"ItemBeginsAtEmptyPairsSkipped", "p a \"\" /S", 2, "/S"},
+    {"JoinedQuotedItem", "p a \"x y\"z", 2, "\"x y\"z"},
+    {"BeyondTheLast", "p a", 2, ""},
+    {"ArgumentZeroIsNotGiven", "p a", 0, ""},
+    {"EndsAtNul", std::string("p a b\0c", 7), 2, "b"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, ArgumentText, ::testing::ValuesIn(kTextFromCases),
+                         [](const ::testing::TestParamInfo<TextFromCase>& info) { return info.param.name; });
+
 }  // namespace

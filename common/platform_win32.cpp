@@ -13,10 +13,12 @@ std::string OwnPath() {
   });
 }
 
-std::vector<std::string> CommandLineArguments() {
+std::string CommandLine() {
   const char* line = GetCommandLineA();
-  return args::SplitArguments(line != nullptr ? line : "");
+  return line != nullptr ? line : "";
 }
+
+std::vector<std::string> CommandLineArguments() { return args::SplitArguments(CommandLine()); }
 
 std::string ExpandEnvironment(const std::string& text) {
   return ReadWhole([&](char* buffer, std::size_t size) -> std::size_t {

@@ -58,12 +58,17 @@ class Trace : public e2e::UninstallScenario {
     InstallSettings();
   }
 
-  // Runs the Uninstaller in uninstall mode under the debugger; its trace.
+  // Runs the Uninstaller in uninstall mode under the debugger; its trace, which ends by naming the
+  // run's exit code.
   Lines RunUninstaller() {
     const std::string uninstaller = PlaceUninstaller("Uninstaller.exe");
     const e2e::TracedRun run = e2e::RunTraced(uninstaller, "\"" + uninstaller + "\" x", 60000, scratch_.path());
-    EXPECT_EQ(run.exitCode, 0u);
-    return e2e::LinesOf(run, "Uninstaller");
+    Lines lines = e2e::LinesOf(run, "Uninstaller");
+    EXPECT_FALSE(lines.empty());
+    if (!lines.empty()) {
+      EXPECT_EQ(lines.back(), "Uninstaller: exit code " + std::to_string(run.exitCode));
+    }
+    return lines;
   }
 
   std::string install_;
@@ -76,7 +81,7 @@ struct TraceCase {
   const char* action;  // what the chained uninstaller does; null: no uninstall entry at all
   const char* dashF;   // the file named after " -f"
   bool lockApp;        // app.exe held open by another process past the deadline
-  Lines expected;      // in order; the last one is the run's last line
+  Lines expected;      // in order; the last one, the exit code, is the run's last line
 };
 
 class UninstallerTrace : public Trace, public ::testing::WithParamInterface<TraceCase> {};
@@ -107,42 +112,49 @@ const TraceCase kTraceCases[] = {
      {"Uninstaller: mode: uninstall, product key: NumiDeskLite",
       "Uninstaller: close request: no window of class TUnitConverter32",
       "Uninstaller: installation directory: \"\"",
-      "Uninstaller: nothing started: the uninstall entry does not exist"}},
+      "Uninstaller: nothing started: the uninstall entry does not exist",
+      "Uninstaller: exit code 1605"}},
     {"EntryStillHoldsTheCommand", "keep", "{install}app.exe", false,
      {"Uninstaller: chained command: *",
       "Uninstaller: waiting for process *",
       "Uninstaller: wait ended: the process ended with exit code 0",
-      "Uninstaller: second read: the entry still holds the chained command, no clean-up"}},
+      "Uninstaller: second read: the entry still holds the chained command, no clean-up",
+      "Uninstaller: exit code 1603"}},
     {"SecondReadFails", "dword", "{install}app.exe", false,
      {"Uninstaller: wait ended: the process ended with exit code 0",
-      "Uninstaller: second read: the read failed: the value is of type 4, not a string, no clean-up"}},
+      "Uninstaller: second read: the read failed: the value is of type 4, not a string, no clean-up",
+      "Uninstaller: exit code 1603"}},
     {"HandOverFollowed", "hand-over-late-remove", "{install}app.exe", false,
      {"Uninstaller: wait ended: the process ended with exit code 0",
-      "Uninstaller: hand-over: the entry still holds the chained command; waiting for what the chained process started",
+      "Uninstaller: hand-over: the entry still holds the chained command; waiting for the copies of the chained "
+      "program that it started",
       "Uninstaller: hand-over: waiting for process *",
-      "Uninstaller: hand-over: process *",
       "Uninstaller: hand-over: entry read again: the uninstall entry does not exist",
       "Uninstaller: second read: the uninstall entry does not exist, cleaning up",
       "Uninstaller: sweep: 3 files deleted, 0 left",
-      "Uninstaller: clean-up finished"}},
+      "Uninstaller: clean-up finished",
+      "Uninstaller: exit code 0"}},
     {"DriveRootRefused", "remove", "C:\\app.exe", false,
      {"Uninstaller: installation directory: \"C:\\\"",
       "Uninstaller: second read: the uninstall entry does not exist, cleaning up",
       "Uninstaller: sweep guard: refused \"C:\\\": the root \"C:\\\"",
       "Uninstaller: key deleted: HKLM\\SOFTWARE\\Tessavon\\numiDesk",
-      "Uninstaller: clean-up finished"}},
+      "Uninstaller: clean-up finished",
+      "Uninstaller: exit code 0"}},
     {"WindowsDirectoryRefused", "remove", "C:\\windows\\app.exe", false,
      {"Uninstaller: installation directory: \"C:\\windows\\\"",
       "Uninstaller: second read: the uninstall entry does not exist, cleaning up",
       "Uninstaller: sweep guard: refused \"C:\\windows\\\": the shared folder \"C:\\WINDOWS\"",
       "Uninstaller: key deleted: HKLM\\SOFTWARE\\Tessavon\\numiDesk",
-      "Uninstaller: clean-up finished"}},
+      "Uninstaller: clean-up finished",
+      "Uninstaller: exit code 0"}},
     {"LockedFileLeftBehind", "remove", "{install}app.exe", true,
      {"Uninstaller: sweep guard: \"{install}\" may be swept",
       "Uninstaller: left after the deadline: \"{install}app.exe\", error 32",
       "Uninstaller: sweep: 2 files deleted, 1 left",
       "Uninstaller: directory kept: \"{install}\", error 145",
-      "Uninstaller: clean-up finished"}},
+      "Uninstaller: clean-up finished",
+      "Uninstaller: exit code 0"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, UninstallerTrace, ::testing::ValuesIn(kTraceCases),
@@ -177,6 +189,7 @@ TEST_F(Trace, FullRemovalLineByLine) {
       "Uninstaller: key deleted: HKLM\\SOFTWARE\\Tessavon",
       "Uninstaller: key not there: HKCU\\SOFTWARE\\Tessavon",
       "Uninstaller: clean-up finished",
+      "Uninstaller: exit code 0",
   };
   ASSERT_EQ(lines.size(), expected.size()) << "trace:\n" << Show(lines);
   EXPECT_TRUE(HasInOrder(lines, expected)) << "expected:\n" << Show(expected) << "trace:\n" << Show(lines);
@@ -188,12 +201,13 @@ TEST_F(Trace, ACommandLeadingBackToTheUninstallerIsNotStarted) {
   const std::string uninstaller = PlaceUninstaller("Uninstaller.exe");
   e2e::SetUninstallString(kLite, "\"" + uninstaller + "\" x -f" + install_ + "app.exe");
   const e2e::TracedRun run = e2e::RunTraced(uninstaller, "\"" + uninstaller + "\" x", 60000, scratch_.path());
-  EXPECT_EQ(run.exitCode, 0u);
+  EXPECT_EQ(run.exitCode, e2e::kNotRemoved);
   const Lines lines = e2e::LinesOf(run, "Uninstaller");
-  ASSERT_FALSE(lines.empty());
-  EXPECT_EQ(lines.back(), "Uninstaller: not started: the chained command leads back to the Uninstaller, \"" +
-                              uninstaller + "\"")
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(lines[lines.size() - 2],
+            "Uninstaller: not started: the chained command leads back to the Uninstaller, \"" + uninstaller + "\"")
       << Show(lines);
+  EXPECT_EQ(lines.back(), "Uninstaller: exit code 1603");
   EXPECT_TRUE(AllExist(install_, {"app.exe", "a.dat", "b.dat"}));
 }
 

@@ -20,6 +20,10 @@ const char kMarker[] = "<NDL_CUSTOM_UNINSTALLER>";
 const char kSuiteKey[] = "SOFTWARE\\Tessavon\\numiDesk";
 const char kCompanyKey[] = "SOFTWARE\\Tessavon";
 
+// The uninstall run's own exit codes, as the README and the integration guide give them.
+constexpr DWORD kNothingToRemove = 1605;   // no entry, or no command in it
+constexpr DWORD kNotRemoved = 1603;        // not started, or ended with 0 and left the entry
+
 inline std::string WindowsDirectory() {
   char buffer[MAX_PATH] = {};
   GetWindowsDirectoryA(buffer, sizeof(buffer));

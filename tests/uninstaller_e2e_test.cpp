@@ -1,5 +1,7 @@
-// The Uninstaller under Wine: chaining, removal through Wine's own Add/Remove Programs, hand-over,
-// locked files, and the guards that keep the clean-up from deleting what it must not.
+// The Uninstaller under Wine: chaining, removal through Wine's own Add/Remove Programs, the hand-over
+// mode, locked files, and the guards that keep the clean-up from deleting what it must not. The wait
+// for an uninstaller's copy, the exit codes and the arguments a caller adds are in
+// chained_start_e2e_test.cpp.
 #include <gtest/gtest.h>
 
 #include <shlobj.h>
@@ -577,68 +579,6 @@ const FormCase kFormCases[] = {
 INSTANTIATE_TEST_SUITE_P(Table, UninstallerRemovalForm, ::testing::ValuesIn(kFormCases),
                          [](const ::testing::TestParamInfo<FormCase>& info) { return info.param.name; });
 
-// ---- An uninstaller that hands its work over to a copy of itself ----
-
-struct HandOverCase {
-  const char* name;
-  const char* action;   // what the chained uninstaller does
-  bool cleanedUp;
-  const char* leftRunning;  // the program of a process left running at the end, or null
-};
-
-void PrintTo(const HandOverCase& c, std::ostream* os) { *os << c.name; }
-
-const char kCopy[] = "fake_uninstaller_copy.exe";  // the stand-in's copy of itself in %TEMP%
-
-class UninstallerHandOver : public Uninstaller, public ::testing::WithParamInterface<HandOverCase> {
- protected:
-  void TearDown() override {
-    for (const char* program : {kCopy, "fake_uninstaller.exe"}) e2e::KillProcesses(program, 5000);
-    Uninstaller::TearDown();
-  }
-};
-
-TEST_P(UninstallerHandOver, WaitsForTheCopyButNotForAProcessLeftRunning) {
-  const HandOverCase& c = GetParam();
-  InstallFiles();
-  InstallSettings();
-  e2e::SetUninstallString(kLite, InstallerCommand(c.action, install_ + "app.exe"));
-
-  // A run that waited for the process left running (60 s) would outlast this.
-  EXPECT_EQ(RunUninstaller(PlaceUninstaller(), "x", e2e::kPatience), 0u) << "the run did not end";
-
-  // The record of the process that did the uninstall: the copy's, where there is one.
-  std::string doer = Record();
-  if (std::string(c.action).compare(0, 10, "hand-over-") == 0) {
-    doer = Record() + ".copy";
-    ASSERT_TRUE(e2e::WaitUntil([&] { return e2e::FileExists(doer); }, e2e::kPatience)) << "the copy never ran";
-    EXPECT_EQ(e2e::ReadText(doer).rfind("\"" + TempPath() + kCopy + "\"", 0), 0u) << "not run from %TEMP%";
-  }
-  if (c.cleanedUp) {
-    EXPECT_FALSE(e2e::KeyExists(HKEY_LOCAL_MACHINE, std::string(e2e::kUninstallRoot) + kLite));
-    EXPECT_FALSE(e2e::DirectoryExists(install_)) << "the installation directory was not removed";
-    ExpectSettingsDeleted();
-  } else {
-    EXPECT_TRUE(InstalledFilesUntouched());
-    EXPECT_TRUE(SettingsUntouched());
-  }
-  if (c.leftRunning != nullptr) {
-    EXPECT_TRUE(e2e::WaitUntil([&] { return e2e::FileExists(doer + ".linger"); }, e2e::kPatience))
-        << "nothing was left running";
-    EXPECT_TRUE(e2e::ProcessRunning(c.leftRunning)) << "the run waited for the process left running";
-  }
-}
-
-const HandOverCase kHandOverCases[] = {
-    {"CopyRemovesTheEntryLater", "hand-over-late-remove", true, nullptr},
-    {"CopyCancels", "hand-over-keep", false, nullptr},
-    {"RemovedThenAProcessLeftRunning", "remove-linger", true, "fake_uninstaller.exe"},
-    {"CopyRemovesTheEntryThenLeavesAProcessRunning", "hand-over-remove-linger", true, kCopy},
-};
-
-INSTANTIATE_TEST_SUITE_P(Table, UninstallerHandOver, ::testing::ValuesIn(kHandOverCases),
-                         [](const ::testing::TestParamInfo<HandOverCase>& info) { return info.param.name; });
-
 class UninstallerEntryGone : public Uninstaller, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(UninstallerEntryGone, CleansUpWhenNoChainedCommandIsLeft) {
@@ -686,7 +626,7 @@ TEST_P(UninstallerStops, DeletesNothingWhileTheEntryIsNotPositivelyGone) {
 
   Child run = e2e::Start(PlaceUninstaller(), "Uninstaller.exe start");
   if (GetParam().startable) {
-    EXPECT_EQ(e2e::WaitExit(run, 30000), 0u);
+    EXPECT_EQ(e2e::WaitExit(run, 30000), e2e::kNotRemoved) << "the product is still there";
   } else {
     bool boxShown = false;
     const bool ended = e2e::WaitUntil(
@@ -698,7 +638,7 @@ TEST_P(UninstallerStops, DeletesNothingWhileTheEntryIsNotPositivelyGone) {
     EXPECT_TRUE(ended) << "still running after " << kUnattendedEnd << " ms";
     EXPECT_FALSE(boxShown) << "the Uninstaller showed a box";
     if (!ended) e2e::Kill(run);
-    EXPECT_EQ(e2e::WaitExit(run, 0), 0u);
+    EXPECT_EQ(e2e::WaitExit(run, 0), e2e::kNotRemoved) << "nothing was started";
   }
 
   EXPECT_TRUE(InstalledFilesUntouched());
@@ -723,7 +663,7 @@ TEST_F(Uninstaller, WithoutAChainedCommandOnlyTheCloseRequestIsMade) {
     SCOPED_TRACE(value);
     if (std::string(value) != "none") e2e::SetUninstallString(kLite, value);
     Child app = e2e::StartMainApplication();
-    EXPECT_EQ(RunUninstaller(PlaceUninstaller(), "start"), 0u);
+    EXPECT_EQ(RunUninstaller(PlaceUninstaller(), "start"), e2e::kNothingToRemove);
     EXPECT_EQ(e2e::WaitForQuit(app), static_cast<DWORD>(e2e::kQuitReceived));
     e2e::Kill(app);
     EXPECT_TRUE(InstalledFilesUntouched());

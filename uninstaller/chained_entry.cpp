@@ -1,5 +1,7 @@
 #include "chained_entry.h"
 
+#include <algorithm>
+
 #include "args.h"
 #include "text.h"
 
@@ -19,9 +21,26 @@ std::string ComposeChainedValue(const std::string& wrapperPath, const std::strin
   return "\"" + wrapperPath + "\" " + kChainingMarker + chainedCommand;
 }
 
-bool StartedThrough(const std::vector<std::string>& arguments, const std::string& chainedCommand) {
+std::size_t OwnArgumentCount(const std::vector<std::string>& arguments, const std::string& chainedCommand) {
   // The program in front is left out of the split, whatever it is.
-  return args::SplitArguments("U " + std::string(kChainingMarker) + chainedCommand) == arguments;
+  const std::vector<std::string> own = args::SplitArguments("U " + std::string(kChainingMarker) + chainedCommand);
+  if (own.size() > arguments.size() || !std::equal(own.begin(), own.end(), arguments.begin())) return 0;
+  return own.size();
+}
+
+StartingValue ChooseStartingValue(const std::vector<std::string>& arguments, const std::string& plainCommand,
+                                  const std::string& quietCommand) {
+  const std::size_t plain = OwnArgumentCount(arguments, plainCommand);
+  const std::size_t quiet = quietCommand.empty() ? 0 : OwnArgumentCount(arguments, quietCommand);
+  if (quiet > plain) return StartingValue{true, quiet};
+  return StartingValue{false, plain};
+}
+
+std::string WithAddedArguments(const std::string& command, const std::string& added) {
+  if (added.empty()) return command;
+  const std::size_t inPlace = command.rfind(" _?=");
+  if (inPlace == std::string::npos) return command + " " + added;
+  return command.substr(0, inPlace) + " " + added + command.substr(inPlace);
 }
 
 bool EntryIsGone(const EntryRead& read) {

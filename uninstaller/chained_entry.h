@@ -30,10 +30,31 @@ struct EntryRead {
   bool chained = false;  // the value was written in chained form
 };
 
-// Whether a run with `arguments` (its own, after the program) was started through a value whose
-// chained command is `chainedCommand`: whoever starts the chained form passes the Uninstaller the
-// marker and the chained command, split into arguments as the run's own are.
-bool StartedThrough(const std::vector<std::string>& arguments, const std::string& chainedCommand);
+// How many of a run's arguments (its own, after the program) are those of the chained form of a
+// value whose chained command is `chainedCommand`, when the run's arguments begin with them: whoever
+// starts the chained form passes the Uninstaller the marker and the chained command, split into
+// arguments as the run's own are, and may add arguments of its own behind them (a script's " /S").
+// 0 when the run's arguments do not begin with them: the run was not started through that value.
+std::size_t OwnArgumentCount(const std::vector<std::string>& arguments, const std::string& chainedCommand);
+
+// The value whose chained form started a run, and how many of the run's arguments are its own.
+struct StartingValue {
+  bool quiet = false;             // QuietUninstallString; otherwise UninstallString
+  std::size_t ownArguments = 0;   // 0: neither value's form begins the run's arguments
+};
+
+// Which value started a run with `arguments`: QuietUninstallString when its chained form accounts
+// for more of the arguments than UninstallString's does; UninstallString otherwise (where both
+// account for the same, and for a run that neither started, such as the hand-over's "start").
+// An empty `quietCommand` stands for no QuietUninstallString.
+StartingValue ChooseStartingValue(const std::vector<std::string>& arguments, const std::string& plainCommand,
+                                  const std::string& quietCommand);
+
+// The command to run with the arguments that a caller added behind the chained form's own: they
+// follow it after one blank, as given, except that an NSIS uninstaller's in-place parameter " _?="
+// stays last (NSIS takes everything behind it as the folder), so they go in front of it. An empty
+// `added` leaves the command as it is.
+std::string WithAddedArguments(const std::string& command, const std::string& added);
 
 // Whether a read positively shows the entry gone: no key, or no chained command left in it.
 // A failed read does not count as gone.

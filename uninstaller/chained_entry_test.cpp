@@ -55,29 +55,93 @@ struct StartedCase {
   const char* name;
   const char* commandLine;  // the run's own command line
   const char* chainedCommand;
-  bool started;
+  std::size_t own;  // how many of the run's arguments are the chained form's; 0: not started through it
 };
 
 class StartedThroughValue : public ::testing::TestWithParam<StartedCase> {};
 
-TEST_P(StartedThroughValue, WhenTheRunHasTheArgumentsOfItsChainedForm) {
+TEST_P(StartedThroughValue, WhenTheRunsArgumentsBeginWithThoseOfItsChainedForm) {
   const StartedCase& c = GetParam();
-  EXPECT_EQ(StartedThrough(args::SplitArguments(c.commandLine), c.chainedCommand), c.started);
+  EXPECT_EQ(OwnArgumentCount(args::SplitArguments(c.commandLine), c.chainedCommand), c.own);
 }
 
 const StartedCase kStartedCases[] = {
     {"ChainedFormAsWindowsRunsIt", "\"C:\\W\\U.exe\" <NDL_CUSTOM_UNINSTALLER>\"C:\\P F\\u.exe\" /S -f\"C:\\P F\\a.exe\"",
-     "\"C:\\P F\\u.exe\" /S -f\"C:\\P F\\a.exe\"", true},
-    {"ProgramAsAnotherToolNamesIt", "C:\\W\\U.exe  <NDL_CUSTOM_UNINSTALLER>u.exe\t/S", "u.exe /S", true},
-    {"OtherCommand", "\"C:\\W\\U.exe\" <NDL_CUSTOM_UNINSTALLER>u.exe /S", "u.exe", false},
-    {"OtherCase", "\"C:\\W\\U.exe\" <NDL_CUSTOM_UNINSTALLER>u.exe /s", "u.exe /S", false},
-    {"HandOverCopy", "\"C:\\W\\U.exe\" start", "u.exe /S", false},
-    {"CommandWithoutMarker", "\"C:\\W\\U.exe\" u.exe /S", "u.exe /S", false},
-    {"EmptyCommand", "\"C:\\W\\U.exe\" <NDL_CUSTOM_UNINSTALLER>", "", true},
+     "\"C:\\P F\\u.exe\" /S -f\"C:\\P F\\a.exe\"", 3},
+    {"ProgramAsAnotherToolNamesIt", "C:\\W\\U.exe  <NDL_CUSTOM_UNINSTALLER>u.exe\t/S", "u.exe /S", 2},
+    {"ArgumentsAddedBehind", "\"C:\\W\\U.exe\" <NDL_CUSTOM_UNINSTALLER>u.exe -fC:\\a.exe /S /norestart", "u.exe -fC:\\a.exe", 2},
+    {"OtherCommand", "\"C:\\W\\U.exe\" <NDL_CUSTOM_UNINSTALLER>v.exe /S", "u.exe", 0},
+    {"FewerArgumentsThanTheForm", "\"C:\\W\\U.exe\" <NDL_CUSTOM_UNINSTALLER>u.exe", "u.exe /S", 0},
+    {"OtherCase", "\"C:\\W\\U.exe\" <NDL_CUSTOM_UNINSTALLER>u.exe /s", "u.exe /S", 0},
+    {"HandOverCopy", "\"C:\\W\\U.exe\" start", "u.exe /S", 0},
+    {"CommandWithoutMarker", "\"C:\\W\\U.exe\" u.exe /S", "u.exe /S", 0},
+    {"EmptyCommand", "\"C:\\W\\U.exe\" <NDL_CUSTOM_UNINSTALLER>", "", 1},
+    {"EmptyCommandWithArgumentsAdded", "\"C:\\W\\U.exe\" <NDL_CUSTOM_UNINSTALLER> /S", "", 1},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, StartedThroughValue, ::testing::ValuesIn(kStartedCases),
                          [](const ::testing::TestParamInfo<StartedCase>& info) { return info.param.name; });
+
+struct ChoiceCase {
+  const char* name;
+  const char* commandLine;
+  const char* plain;
+  const char* quiet;  // "" for no QuietUninstallString
+  bool quietChosen;
+  std::size_t own;
+};
+
+class StartingValueChoice : public ::testing::TestWithParam<ChoiceCase> {};
+
+TEST_P(StartingValueChoice, IsTheValueWhoseFormAccountsForMoreOfTheArguments) {
+  const ChoiceCase& c = GetParam();
+  const StartingValue chosen = ChooseStartingValue(args::SplitArguments(c.commandLine), c.plain, c.quiet);
+  EXPECT_EQ(chosen.quiet, c.quietChosen);
+  EXPECT_EQ(chosen.ownArguments, c.own);
+}
+
+#define M "\"C:\\W\\U.exe\" <NDL_CUSTOM_UNINSTALLER>"
+const ChoiceCase kChoiceCases[] = {
+    {"Plain", M "u.exe -fa", "u.exe -fa", "u.exe /S -fa", false, 2},
+    {"Quiet", M "u.exe /S -fa", "u.exe -fa", "u.exe /S -fa", true, 3},
+    {"PlainWithSwitchAdded", M "u.exe -fa /S", "u.exe -fa", "u.exe /S -fa", false, 2},
+    {"QuietWithSwitchAdded", M "u.exe /S -fa /norestart", "u.exe -fa", "u.exe /S -fa", true, 3},
+    // Where the quiet command is the plain one with a switch behind it, both read the same run.
+    {"QuietIsPlainPlusASwitch", M "u.exe -fa /S", "u.exe -fa", "u.exe -fa /S", true, 3},
+    {"BothTheSame", M "u.exe -fa", "u.exe -fa", "u.exe -fa", false, 2},
+    {"NoQuietValue", M "u.exe -fa /S", "u.exe -fa", "", false, 2},
+    {"NeitherHandOver", "\"C:\\W\\U.exe\" start", "u.exe -fa", "u.exe /S -fa", false, 0},
+};
+#undef M
+
+INSTANTIATE_TEST_SUITE_P(Table, StartingValueChoice, ::testing::ValuesIn(kChoiceCases),
+                         [](const ::testing::TestParamInfo<ChoiceCase>& info) { return info.param.name; });
+
+struct AddedCase {
+  const char* name;
+  const char* command;
+  const char* added;
+  const char* expected;
+};
+
+class AddedArguments : public ::testing::TestWithParam<AddedCase> {};
+
+TEST_P(AddedArguments, FollowTheCommandButNeverAnInPlaceParameter) {
+  EXPECT_EQ(WithAddedArguments(GetParam().command, GetParam().added), GetParam().expected);
+}
+
+const AddedCase kAddedCases[] = {
+    {"NothingAdded", "\"C:\\P F\\u.exe\" -fC:\\a", "", "\"C:\\P F\\u.exe\" -fC:\\a"},
+    {"Appended", "\"C:\\P F\\u.exe\" -fC:\\a", "/S", "\"C:\\P F\\u.exe\" -fC:\\a /S"},
+    {"AppendedAsGiven", "u.exe", "/S  \"/D=C:\\a b\"", "u.exe /S  \"/D=C:\\a b\""},
+    {"InFrontOfNsisInPlaceParameter", "\"C:\\P F\\uninst.exe\" -f\"C:\\P F\\U.exe\" _?=C:\\P F", "/S /x",
+     "\"C:\\P F\\uninst.exe\" -f\"C:\\P F\\U.exe\" /S /x _?=C:\\P F"},
+    {"InFrontOfTheLastInPlaceParameter", "u.exe _?=C:\\a _?=C:\\b", "/S", "u.exe _?=C:\\a /S _?=C:\\b"},
+    {"WordWithoutBlankInFrontIsNoInPlaceParameter", "u.exe x_?=C:\\a", "/S", "u.exe x_?=C:\\a /S"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, AddedArguments, ::testing::ValuesIn(kAddedCases),
+                         [](const ::testing::TestParamInfo<AddedCase>& info) { return info.param.name; });
 
 TEST(EntryIsGone, OnlyAPositiveReadCounts) {
   EXPECT_TRUE(EntryIsGone({EntryRead::KeyMissing, "", ""}));

@@ -5,17 +5,62 @@
 #include <shellapi.h>
 #include <tlhelp32.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "process_tree.h"
+#include "read_whole.h"
 #include "text.h"
 #include "trace.h"
 #include "unique_handle.h"
 
 using text::Quoted;
 
-win::UniqueObject StartAndWait(const std::string& verb, const std::string& program, const std::string& parameters,
-                  const std::string& directory, int showCommand) {
+namespace {
+
+unsigned long long AsNumber(const FILETIME& time) {
+  return (static_cast<unsigned long long>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+}
+
+// When a process was created; 0 when that cannot be read.
+unsigned long long CreationTime(HANDLE process) {
+  FILETIME created = {}, exited = {}, kernel = {}, user = {};
+  if (!GetProcessTimes(process, &created, &exited, &kernel, &user)) return 0;
+  return AsNumber(created);
+}
+
+// The full path of a process's program file; empty when it cannot be read.
+std::string ProgramOf(HANDLE process) {
+  return platform::ReadWhole([&](char* buffer, std::size_t size) -> std::size_t {
+    DWORD length = static_cast<DWORD>(size);
+    if (!QueryFullProcessImageNameA(process, 0, buffer, &length)) {
+      // Too small a buffer fails: `size` asks for a larger one.
+      return GetLastError() == ERROR_INSUFFICIENT_BUFFER ? size : 0;
+    }
+    return length;
+  });
+}
+
+// The fingerprint of a file's bytes; false when it cannot be read whole.
+bool FingerprintOf(const std::string& path, Fingerprint& fingerprint) {
+  if (path.empty()) return false;
+  const win::UniqueObject file(CreateFileA(path.c_str(), GENERIC_READ,
+                                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+  if (!file) return false;
+  unsigned char buffer[16384];
+  for (;;) {
+    DWORD read = 0;
+    if (!ReadFile(file.get(), buffer, sizeof(buffer), &read, nullptr)) return false;
+    if (read == 0) return true;
+    AddBytes(fingerprint, buffer, read);
+  }
+}
+
+}  // namespace
+
+ChainedProcess StartAndWait(const std::string& verb, const std::string& program, const std::string& parameters,
+                            const std::string& directory, int showCommand) {
   auto given = [](const std::string& s) { return s.empty() ? nullptr : s.c_str(); };
   SHELLEXECUTEINFOA info = {};
   info.cbSize = sizeof(info);
@@ -32,45 +77,54 @@ win::UniqueObject StartAndWait(const std::string& verb, const std::string& progr
   if (!ShellExecuteExA(&info)) {
     trace::Line("not started: ShellExecuteExA failed, error ", trace::Decimal(GetLastError()));
   }
-  win::UniqueObject process(info.hProcess);
-  if (!process) {
+  ChainedProcess chained;
+  chained.process = win::UniqueObject(info.hProcess);
+  if (!chained.process) {
     trace::Line("no process to wait for");
-    return process;
+    return chained;
   }
-  trace::Line("waiting for process ", trace::Decimal(GetProcessId(process.get())));
-  (void)WaitForSingleObject(process.get(), INFINITE);
+  trace::Line("waiting for process ", trace::Decimal(GetProcessId(chained.process.get())));
+  // The program's bytes, while it runs: an uninstaller that hands its work over to a copy of
+  // itself may delete its own file before the copy is looked for.
+  chained.programKnown = FingerprintOf(ProgramOf(chained.process.get()), chained.program);
+  (void)WaitForSingleObject(chained.process.get(), INFINITE);
   DWORD exitCode = 0;
-  (void)GetExitCodeProcess(process.get(), &exitCode);
+  (void)GetExitCodeProcess(chained.process.get(), &exitCode);
+  chained.exitCode = exitCode;
   trace::Line("wait ended: the process ended with exit code ", trace::Decimal(exitCode));
-  return process;
+  return chained;
 }
 
-namespace {
-
-// How often to look for processes started meanwhile while those followed run on: a process that
-// starts another and ends between two looks takes what it started out of sight.
-constexpr DWORD kLookAgainMs = 250;
-
-unsigned long long AsNumber(const FILETIME& time) {
-  return (static_cast<unsigned long long>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+HandOver::HandOver(ChainedProcess chained)
+    : program_(chained.program), programKnown_(chained.programKnown), exitCode_(chained.exitCode) {
+  trace::Line("hand-over: the entry still holds the chained command; waiting for the copies of the chained program that it started");
+  if (!programKnown_) trace::Line("hand-over: the chained program's file could not be read; no copy can be told");
+  const FollowedProcess identity{GetProcessId(chained.process.get()), CreationTime(chained.process.get())};
+  followed_.push_back(FollowedCopy{std::move(chained.process), identity, true});
 }
 
-// When a process was created; 0 when that cannot be read.
-unsigned long long CreationTime(HANDLE process) {
-  FILETIME created = {}, exited = {}, kernel = {}, user = {};
-  if (!GetProcessTimes(process, &created, &exited, &kernel, &user)) return 0;
-  return AsNumber(created);
+bool HandOver::Look() {
+  FollowNewCopies();
+  bool running = false;
+  for (FollowedCopy& f : followed_) {
+    if (f.ended) continue;
+    if (WaitForSingleObject(f.process.get(), 0) != WAIT_OBJECT_0) {
+      running = true;
+      continue;
+    }
+    f.ended = true;
+    DWORD code = 0;
+    (void)GetExitCodeProcess(f.process.get(), &code);
+    exitCode_ = code;
+    trace::Line("hand-over: process ", trace::Decimal(f.identity.id), " ended with exit code ", trace::Decimal(code));
+  }
+  return running;
 }
 
-std::vector<FollowedProcess> Identities(const std::vector<FollowedHandle>& followed) {
-  std::vector<FollowedProcess> identities;
-  for (const FollowedHandle& f : followed) identities.push_back(f.identity);
-  return identities;
-}
-
-// Adds to `followed` the processes that followed ones started, and theirs, as one look at the
-// machine's processes shows them.
-void FollowNewChildren(std::vector<FollowedHandle>& followed) {
+// Adds the copies of the chained program that followed processes started, and theirs, as one look
+// at the machine's processes shows them.
+void HandOver::FollowNewCopies() {
+  if (!programKnown_) return;
   const win::UniqueSnapshot snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
   FILETIME now = {};
   GetSystemTimeAsFileTime(&now);
@@ -85,60 +139,40 @@ void FollowNewChildren(std::vector<FollowedHandle>& followed) {
   for (BOOL more = Process32First(snapshot.get(), &entry); more; more = Process32Next(snapshot.get(), &entry)) {
     seen.push_back(SeenProcess{entry.th32ProcessID, entry.th32ParentProcessID});
   }
-  // A child found makes its own children in the same look the next to follow.
+  // A copy found makes its own children in the same look the next to judge.
   for (bool added = true; added;) {
     added = false;
-    for (const SeenProcess& child : ChildrenToFollow(seen, Identities(followed))) {
+    std::vector<FollowedProcess> followed;
+    for (const FollowedCopy& f : followed_) followed.push_back(f.identity);
+    for (const SeenProcess& child : ChildrenToFollow(seen, followed)) {
       unsigned long long parentCreated = 0;
-      for (const FollowedHandle& f : followed) {
+      for (const FollowedCopy& f : followed_) {
         if (f.identity.id == child.parentId) parentCreated = f.identity.created;
       }
       // Not opened: it has ended meanwhile (nothing to wait for), or it is not ours to see.
       win::UniqueObject process(OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, child.id));
       if (!process) continue;
-      const unsigned long long created = CreationTime(process.get());
-      if (!IsChildOf(created, parentCreated, seenAt)) continue;
-      trace::Line("hand-over: waiting for process ", trace::Decimal(child.id), ", started by ",
+      const FollowedProcess identity{child.id, CreationTime(process.get())};
+      if (!IsChildOf(identity.created, parentCreated, seenAt)) continue;
+      const bool judged = std::any_of(passedOver_.begin(), passedOver_.end(), [&](const FollowedProcess& p) {
+        return p.id == identity.id && p.created == identity.created;
+      });
+      if (judged) continue;
+      // A process that has only just been created may not tell its program yet: asked again at the
+      // next look.
+      const std::string program = ProgramOf(process.get());
+      if (program.empty()) continue;
+      Fingerprint fingerprint;
+      if (!FingerprintOf(program, fingerprint) || !(fingerprint == program_)) {
+        trace::Line("hand-over: not waiting for process ", trace::Decimal(child.id), ", started by ",
+                    trace::Decimal(child.parentId), ", not a copy of the chained program: ", Quoted(program).c_str());
+        passedOver_.push_back(identity);
+        continue;
+      }
+      trace::Line("hand-over: waiting for process ", trace::Decimal(child.id), ", a copy of the chained program started by ",
                   trace::Decimal(child.parentId));
-      followed.push_back(FollowedHandle{std::move(process), FollowedProcess{child.id, created}, false});
+      followed_.push_back(FollowedCopy{std::move(process), identity, false});
       added = true;
     }
-  }
-}
-
-bool HasEnded(HANDLE process) { return WaitForSingleObject(process, 0) == WAIT_OBJECT_0; }
-
-}  // namespace
-
-HandOver::HandOver(win::UniqueObject chained) {
-  trace::Line("hand-over: the entry still holds the chained command; waiting for what the chained process started");
-  const FollowedProcess identity{GetProcessId(chained.get()), CreationTime(chained.get())};
-  followed_.push_back(FollowedHandle{std::move(chained), identity, true});
-}
-
-bool HandOver::WaitForAnEnd() {
-  for (;;) {
-    FollowNewChildren(followed_);
-    HANDLE running[MAXIMUM_WAIT_OBJECTS];  // more at once wait for their turn
-    DWORD count = 0;
-    for (const FollowedHandle& f : followed_) {
-      if (!f.ended && count < MAXIMUM_WAIT_OBJECTS) running[count++] = f.process.get();
-    }
-    if (count == 0) {
-      trace::Line("hand-over: no process that the chained process started is left");
-      return false;
-    }
-    const DWORD woken = WaitForMultipleObjects(count, running, FALSE, kLookAgainMs);
-    if (woken == WAIT_TIMEOUT) continue;
-    if (woken == WAIT_FAILED) {
-      trace::Line("hand-over: the wait failed, error ", trace::Decimal(GetLastError()));
-      return false;
-    }
-    for (FollowedHandle& f : followed_) {
-      if (f.ended || !HasEnded(f.process.get())) continue;
-      f.ended = true;
-      trace::Line("hand-over: process ", trace::Decimal(f.identity.id), " ended");
-    }
-    return true;
   }
 }

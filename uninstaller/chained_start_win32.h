@@ -8,27 +8,47 @@
 #include "process_tree.h"
 #include "unique_handle.h"
 
-// Starts a program through the shell and returns when its process has ended. Empty texts are
-// left out. Returns that process, ended, or nothing when none was started: held, its id is not
-// given to another process, so the processes it started can still be told apart.
-win::UniqueObject StartAndWait(const std::string& verb, const std::string& program, const std::string& parameters,
-                               const std::string& directory, int showCommand);
+// The chained command's process, ended, or none when none was started. Held, so that its id is
+// not given to another process and the processes it started can still be told apart.
+struct ChainedProcess {
+  win::UniqueObject process;
+  unsigned long exitCode = 0;
+  Fingerprint program;        // the bytes of its program file, read while it ran
+  bool programKnown = false;  // false: its program file could not be read
+};
 
-// A process followed in the hand-over: held, so that its id stays its own.
-struct FollowedHandle {
+// Starts a program through the shell and returns when its process has ended. Empty texts are
+// left out.
+ChainedProcess StartAndWait(const std::string& verb, const std::string& program, const std::string& parameters,
+                            const std::string& directory, int showCommand);
+
+// A copy of the chained program followed in the hand-over: held, so that its id stays its own.
+struct FollowedCopy {
   win::UniqueObject process;
   FollowedProcess identity;
   bool ended;
 };
 
-// The hand-over: the processes that the ended chained process started, and theirs.
+// The hand-over: the copies of the chained program that the ended chained process started, and
+// those that such a copy started in turn. Any other process (a console host, a browser, an updater)
+// is not waited for.
 class HandOver {
  public:
-  explicit HandOver(win::UniqueObject chained);
+  explicit HandOver(ChainedProcess chained);
 
-  // Waits until one of those processes ends: true then, false once none of them is left.
-  bool WaitForAnEnd();
+  // Looks at the machine's processes once: follows the copies started meanwhile and notes those
+  // that have ended. Whether a followed copy still runs.
+  bool Look();
+
+  // The exit code of the copy that ended last; the chained process's own while none has ended.
+  unsigned long ExitCode() const { return exitCode_; }
 
  private:
-  std::vector<FollowedHandle> followed_;
+  void FollowNewCopies();
+
+  Fingerprint program_;
+  bool programKnown_;
+  unsigned long exitCode_;
+  std::vector<FollowedCopy> followed_;
+  std::vector<FollowedProcess> passedOver_;  // seen, and not copies: never looked at again
 };

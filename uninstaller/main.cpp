@@ -3,7 +3,8 @@
 //                 product's uninstall entry;
 //   no arguments  does the same and hands the uninstall over to the copy;
 //   anything else runs the uninstall and its clean-up.
-// The exit code is 0 in every mode.
+// The exit code is 0 in the first two modes; the uninstall run ends with the uninstaller's own
+// code, or with one of exit_codes.h when it could not run it or the entry stayed.
 #include <windows.h>
 
 #include <shellapi.h>
@@ -40,12 +41,13 @@ int Uninstall() {
   const Mode mode = ChooseMode(arguments);
   trace::Line("mode: ", ModeName(mode), ", product key: ", productKey.c_str());
 
+  unsigned long exitCode = 0;
   switch (mode) {
     case Mode::Chaining:
       (void)RelocateSelf(productKey, ownPath);
       break;
     case Mode::Uninstall:
-      RunUninstall(productKey, arguments);
+      exitCode = RunUninstall(productKey, arguments, platform::CommandLine());
       break;
     case Mode::HandOver: {
       const std::string copy = RelocateSelf(productKey, ownPath);
@@ -67,7 +69,7 @@ int Uninstall() {
       break;
     }
   }
-  ExitProcess(0);
+  ExitProcess(exitCode);
 }
 
 }  // namespace

@@ -22,3 +22,21 @@ std::vector<SeenProcess> ChildrenToFollow(const std::vector<SeenProcess>& seen,
 bool IsChildOf(unsigned long long created, unsigned long long parentCreated, unsigned long long seenAt) {
   return created >= parentCreated && created <= seenAt;
 }
+
+void AddBytes(Fingerprint& fingerprint, const unsigned char* bytes, std::size_t count) {
+  for (std::size_t i = 0; i < count; ++i) {
+    fingerprint.hash ^= bytes[i];
+    fingerprint.hash *= 1099511628211ull;
+  }
+  fingerprint.size += count;
+}
+
+bool operator==(const Fingerprint& a, const Fingerprint& b) { return a.size == b.size && a.hash == b.hash; }
+
+HandOverStep NextHandOverStep(bool entryHoldsTheCommand, bool copyRunning, unsigned long long elapsedMs,
+                              unsigned long long limitMs) {
+  if (!entryHoldsTheCommand) return HandOverStep::EntryChanged;
+  if (!copyRunning) return HandOverStep::NoCopyLeft;
+  if (elapsedMs >= limitMs) return HandOverStep::LimitReached;
+  return HandOverStep::Wait;
+}

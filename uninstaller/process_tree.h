@@ -1,4 +1,5 @@
-// The processes that a started process started, and theirs, told apart from the machine's others.
+// The processes that a started process started, and theirs, told apart from the machine's others;
+// which of them carry on its work; and when the wait for them ends.
 //
 // Process ids are reused once a process has ended and nobody holds it any more. A followed
 // process is held from the moment it is found, so its id stays its own; but a process seen with
@@ -8,6 +9,7 @@
 // another one under a reused id.
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
 // A process as a look at the machine's processes shows it.
@@ -30,3 +32,27 @@ std::vector<SeenProcess> ChildrenToFollow(const std::vector<SeenProcess>& seen,
 // Whether a process created at `created` is the child of the followed process created at
 // `parentCreated`, whose id it names as its parent's, in a look taken at `seenAt`.
 bool IsChildOf(unsigned long long created, unsigned long long parentCreated, unsigned long long seenAt);
+
+// The bytes of a program file, as their count and a 64-bit FNV-1a hash of them: a process whose
+// program has the same fingerprint as the chained one runs a copy of it (the same bytes under
+// another name, as an uninstaller that hands its work over makes in %TEMP%).
+struct Fingerprint {
+  unsigned long long size = 0;
+  unsigned long long hash = 14695981039346656037ull;
+};
+
+// Adds `count` bytes to the fingerprint, in the order they come in the file.
+void AddBytes(Fingerprint& fingerprint, const unsigned char* bytes, std::size_t count);
+
+bool operator==(const Fingerprint& a, const Fingerprint& b);
+
+// What the hand-over does after a look at the entry and at the copies it follows.
+enum class HandOverStep {
+  Wait,          // the entry still holds the command and a copy runs: look again a moment later
+  EntryChanged,  // the entry does not hold the command any more (or cannot be read): stop waiting
+  NoCopyLeft,    // no copy of the chained program runs any more: the uninstall ended without it
+  LimitReached,  // a copy still runs after the longest wait allowed: given up
+};
+
+HandOverStep NextHandOverStep(bool entryHoldsTheCommand, bool copyRunning, unsigned long long elapsedMs,
+                              unsigned long long limitMs);

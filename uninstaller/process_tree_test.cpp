@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -56,5 +57,59 @@ const ChildCase kChildCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Table, IsChildOfFollowed, ::testing::ValuesIn(kChildCases),
                          [](const ::testing::TestParamInfo<ChildCase>& info) { return info.param.name; });
+
+Fingerprint Of(const std::string& bytes) {
+  Fingerprint f;
+  AddBytes(f, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+  return f;
+}
+
+TEST(Fingerprint, IsTheSameForTheSameBytesHoweverTheyArrive) {
+  const std::string program = std::string("MZ\x90\0\x03", 5) + std::string(5000, '\xAB') + "tail";
+  Fingerprint inPieces;
+  for (std::size_t at = 0; at < program.size(); at += 1024) {
+    const std::string piece = program.substr(at, 1024);
+    AddBytes(inPieces, reinterpret_cast<const unsigned char*>(piece.data()), piece.size());
+  }
+  EXPECT_TRUE(inPieces == Of(program));
+  EXPECT_EQ(inPieces.size, program.size());
+}
+
+TEST(Fingerprint, DiffersForOtherBytes) {
+  const std::string program = "MZ program bytes";
+  for (const std::string& other : {std::string("MZ program byteS"), std::string("MZ program bytes "),
+                                   std::string("MZ program byte"), std::string("ZM program bytes"), std::string()}) {
+    EXPECT_FALSE(Of(other) == Of(program)) << other;
+  }
+  // The empty file's fingerprint is the hash's starting value.
+  EXPECT_TRUE(Of("") == Fingerprint());
+}
+
+struct StepCase {
+  const char* name;
+  bool entryHolds;
+  bool copyRunning;
+  unsigned long long elapsed;
+  HandOverStep step;
+};
+
+class HandOverSteps : public ::testing::TestWithParam<StepCase> {};
+
+TEST_P(HandOverSteps, FollowTheEntryFirstThenTheCopiesThenTheLimit) {
+  const StepCase& c = GetParam();
+  EXPECT_EQ(NextHandOverStep(c.entryHolds, c.copyRunning, c.elapsed, 1000), c.step);
+}
+
+const StepCase kStepCases[] = {
+    {"CopyAtWork", true, true, 999, HandOverStep::Wait},
+    {"EntryGoneWhileTheCopyRuns", false, true, 10, HandOverStep::EntryChanged},
+    {"EntryGonePastTheLimit", false, true, 5000, HandOverStep::EntryChanged},
+    {"NoCopyLeft", true, false, 10, HandOverStep::NoCopyLeft},
+    {"NoCopyLeftPastTheLimit", true, false, 5000, HandOverStep::NoCopyLeft},
+    {"LimitReached", true, true, 1000, HandOverStep::LimitReached},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, HandOverSteps, ::testing::ValuesIn(kStepCases),
+                         [](const ::testing::TestParamInfo<StepCase>& info) { return info.param.name; });
 
 }  // namespace

@@ -4,9 +4,11 @@
 
 #include <utility>
 
+#include "args.h"
 #include "chained_entry.h"
 #include "chained_start_win32.h"
 #include "close_request.h"
+#include "exit_codes.h"
 #include "platform.h"
 #include "self_mark_win32.h"
 #include "settings_keys_win32.h"
@@ -21,27 +23,45 @@ using text::Quoted;
 
 namespace {
 
-// The value whose chained form started the run. A management tool removing the product silently
-// starts QuietUninstallString: the run's arguments are then those of its chained form. Where they
-// are UninstallString's as well, or any other (the hand-over's "start"), it is UninstallString.
-const EntryValue& ValueThatStartedTheRun(const std::string& productKey, const std::vector<std::string>& arguments) {
+// How often the hand-over looks at the entry and at the copies it follows: the entry's removal is
+// seen within this, whatever is still running.
+constexpr DWORD kLookAgainMs = 250;
+// The longest the hand-over waits for the copies of the chained program, for an uninstall that
+// nobody finishes; the run then ends without cleaning up.
+constexpr unsigned long long kHandOverLimitMs = 60ull * 60 * 1000;
+// How long a copy that removed the entry is given to end, for its exit code.
+constexpr ULONGLONG kCopyEndGraceMs = 2000;
+constexpr DWORD kCopyEndPollMs = 50;
+
+// The value whose chained form started the run, and how many of the run's arguments are that
+// form's own. A management tool removing the product silently starts QuietUninstallString: the
+// run's arguments then begin with those of its chained form. Where they begin with
+// UninstallString's as well (and no further), or with neither (the hand-over's "start"), it is
+// UninstallString.
+StartingValue ValueThatStartedTheRun(const std::string& productKey, const std::vector<std::string>& arguments) {
   const EntryRead quiet = ReadUninstallEntry(productKey, std::string(), kQuietUninstallString);
-  if (quiet.state != EntryRead::Read || quiet.command.empty()) return kUninstallString;
-  if (!StartedThrough(arguments, quiet.command) ||
-      StartedThrough(arguments, ReadChainedCommand(productKey, std::string()))) {
-    trace::Line("started through UninstallString, not QuietUninstallString");
-    return kUninstallString;
+  const std::string quietCommand = quiet.state == EntryRead::Read ? quiet.command : std::string();
+  const StartingValue chosen =
+      ChooseStartingValue(arguments, ReadChainedCommand(productKey, std::string()), quietCommand);
+  if (!quietCommand.empty()) {
+    trace::Line(chosen.quiet ? "started through QuietUninstallString: its command is run"
+                             : "started through UninstallString, not QuietUninstallString");
   }
-  trace::Line("started through QuietUninstallString: its command is run");
-  return kQuietUninstallString;
+  return chosen;
 }
 
 // Whether a read found a chained command still in the entry.
 bool StillHoldsACommand(const EntryRead& read) { return read.state == EntryRead::Read && !read.command.empty(); }
 
+unsigned long Ends(unsigned long exitCode) {
+  trace::Line("exit code ", trace::Decimal(exitCode));
+  return exitCode;
+}
+
 }  // namespace
 
-void RunUninstall(const std::string& productKey, const std::vector<std::string>& arguments) {
+unsigned long RunUninstall(const std::string& productKey, const std::vector<std::string>& arguments,
+                           const std::string& commandLine) {
   // The close request: not waited for.
   SendCloseRequest();
 
@@ -51,48 +71,82 @@ void RunUninstall(const std::string& productKey, const std::vector<std::string>&
 
   // The first read, of the value that started the run: without a chained command there is nothing
   // to start and nothing to delete.
-  const EntryValue& startedThrough = ValueThatStartedTheRun(productKey, arguments);
+  const StartingValue starting = ValueThatStartedTheRun(productKey, arguments);
+  const EntryValue& startedThrough = starting.quiet ? kQuietUninstallString : kUninstallString;
   const EntryRead first = ReadUninstallEntry(productKey, std::string(), startedThrough);
   const std::string& chainedCommand = first.command;
   if (chainedCommand.empty()) {
     trace::Line("nothing started: ", DescribeRead(first).c_str());
-    return;
+    return Ends(first.state == EntryRead::Failed ? exit_codes::kNotRemoved : exit_codes::kNothingToRemove);
   }
   trace::Line("chained command: ", Quoted(chainedCommand).c_str());
 
   // Expansion and split: started as Windows would start the installer's own entry, with its
-  // variables expanded.
-  const SplitCommand command = SplitCommandLine(ExpandedCommand(chainedCommand, platform::ExpandEnvironment));
+  // variables expanded, and with what the caller added behind the chained form's own arguments
+  // (a script's " /S").
+  const std::string added =
+      starting.ownArguments == 0 ? std::string() : args::TextFrom(commandLine, starting.ownArguments + 1);
+  if (!added.empty()) trace::Line("arguments added by the caller, passed on: ", Quoted(added).c_str());
+  const SplitCommand command =
+      SplitCommandLine(WithAddedArguments(ExpandedCommand(chainedCommand, platform::ExpandEnvironment), added));
 
   // The self-check: never the Uninstaller itself. It would hand the uninstall back to its
   // relocated copy, which would start it again, without end. Nothing is started and nothing
   // deleted.
   if (IsUninstallerProgram(command.program)) {
     trace::Line("not started: the chained command leads back to the Uninstaller, ", Quoted(command.program).c_str());
-    return;
+    return Ends(exit_codes::kNotRemoved);
   }
 
-  // Start and wait.
-  win::UniqueObject chained = StartAndWait(std::string(), command.program, command.parameters, std::string(), SW_SHOW);
+  // Start and wait. Without a process (the start failed, or the shell started none) the entry
+  // normally stays, and the run ends with kNotRemoved below.
+  ChainedProcess chained = StartAndWait(std::string(), command.program, command.parameters, std::string(), SW_SHOW);
+  unsigned long uninstallerCode = chained.exitCode;
 
   // The second read: clean up only when it positively finds that the chained uninstaller removed
   // the entry.
   EntryRead second = ReadUninstallEntry(productKey, std::string(), startedThrough);
 
   // The hand-over: an uninstaller that hands its work to a copy of itself ends at once, and the
-  // copy removes the entry later. While the entry still holds the command, wait for the processes
-  // that the chained one started, and theirs, reading the entry again as each ends. A process left
-  // running once the entry is gone (a web page, say) holds nothing back.
-  if (StillHoldsACommand(second) && chained) {
+  // copy removes the entry later. While the entry still holds the command and such a copy runs,
+  // read the entry again every moment; its removal ends the wait even while the copy goes on.
+  // Nothing else that the uninstaller left running (a console host, a web page) is waited for.
+  if (StillHoldsACommand(second) && chained.process) {
     HandOver handOver(std::move(chained));
-    while (StillHoldsACommand(second) && handOver.WaitForAnEnd()) {
-      second = ReadUninstallEntry(productKey, std::string(), startedThrough);
-      trace::Line("hand-over: entry read again: ", DescribeRead(second).c_str());
+    bool givenUp = false;
+    const ULONGLONG began = GetTickCount64();
+    for (;;) {
+      const bool copyRunning = handOver.Look();
+      const HandOverStep step =
+          NextHandOverStep(StillHoldsACommand(second), copyRunning, GetTickCount64() - began, kHandOverLimitMs);
+      if (step == HandOverStep::NoCopyLeft) {
+        trace::Line("hand-over: no copy of the chained program is running");
+      } else if (step == HandOverStep::LimitReached) {
+        trace::Line("hand-over: a copy still runs after ", trace::Decimal(kHandOverLimitMs / 60000),
+                    " minutes; no longer waited for");
+        givenUp = true;
+      }
+      if (step == HandOverStep::EntryChanged && copyRunning) {
+        // A copy that has just removed the entry ends a moment later, with the code that tells how
+        // the uninstall went; one that runs on is not waited for.
+        for (const ULONGLONG until = GetTickCount64() + kCopyEndGraceMs; handOver.Look() && GetTickCount64() < until;) {
+          Sleep(kCopyEndPollMs);
+        }
+      }
+      if (step != HandOverStep::Wait) break;
+      Sleep(kLookAgainMs);
+      const EntryRead again = ReadUninstallEntry(productKey, std::string(), startedThrough);
+      if (again.state != second.state || again.command != second.command) {
+        trace::Line("hand-over: entry read again: ", DescribeRead(again).c_str());
+      }
+      second = again;
     }
+    // The code of the copy that ended last; a copy given up on leaves no code of its own.
+    uninstallerCode = givenUp && handOver.ExitCode() == 0 ? exit_codes::kHandOverTimedOut : handOver.ExitCode();
   }
   if (!EntryIsGone(second)) {
     trace::Line("second read: ", DescribeRead(second).c_str(), ", no clean-up");
-    return;
+    return Ends(exit_codes::AfterTheUninstaller(uninstallerCode, false));
   }
   trace::Line("second read: ", DescribeRead(second).c_str(), ", cleaning up");
 
@@ -117,4 +171,5 @@ void RunUninstall(const std::string& productKey, const std::vector<std::string>&
   DeleteRegistryKey(HKEY_LOCAL_MACHINE, "SOFTWARE\\Tessavon", true);
   DeleteRegistryKey(HKEY_CURRENT_USER, "SOFTWARE\\Tessavon", true);
   trace::Line("clean-up finished");
+  return Ends(exit_codes::AfterTheUninstaller(uninstallerCode, true));
 }

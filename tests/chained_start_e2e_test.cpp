@@ -1,0 +1,274 @@
+// The uninstall command as the run starts it and waits for it, under Wine: the copy an uninstaller
+// hands its work over to, what it leaves running, the arguments a caller adds behind the chained
+// form, and the exit code that tells a management tool whether the product is gone.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "args.h"
+#include "debug_trace.h"
+#include "e2e_support.h"
+#include "registry_support.h"
+#include "uninstall_scenario.h"
+
+namespace {
+
+using e2e::kLite;
+using e2e::kMarker;
+using e2e::WindowsDirectory;
+
+const char kQuiet[] = "QuietUninstallString";
+const char kCopy[] = "fake_uninstaller_copy.exe";  // the stand-in's copy of itself in %TEMP%
+const e2e::Names kFiles = {"app.exe", "data.dat"};
+
+std::string TempPath() {
+  char buffer[MAX_PATH + 1] = {};
+  const DWORD length = GetTempPathA(sizeof(buffer), buffer);
+  EXPECT_TRUE(length > 0 && length < sizeof(buffer));
+  return buffer;
+}
+
+std::string Entry() { return std::string(e2e::kUninstallRoot) + kLite; }
+
+class ChainedStart : public e2e::UninstallScenario {
+ protected:
+  ChainedStart() : install_(scratch_ / "Product\\") {}
+
+  void SetUp() override {
+    UninstallScenario::SetUp();
+    ASSERT_TRUE(CreateDirectoryA(install_.c_str(), nullptr));
+    MakeFiles(install_, kFiles);
+    InstallSettings();
+  }
+
+  void TearDown() override {
+    // Whatever a failed case left running would otherwise remove the next case's entry.
+    for (const char* program : {kCopy, "fake_uninstaller.exe", "lingerer.exe"}) e2e::KillProcesses(program, 5000);
+    UninstallScenario::TearDown();
+  }
+
+  // The stand-in chained uninstaller doing `action`, with " -f" naming a file of the product.
+  std::string Command(const std::string& action) const { return InstallerCommand(action, " -f" + install_ + "app.exe"); }
+
+  // Writes the entry's values (QuietUninstallString only when given) and chains them with -R.
+  void InstallEntry(const std::string& plain, const std::string& quiet = "") {
+    e2e::SetUninstallString(kLite, plain);
+    if (!quiet.empty()) e2e::SetString(HKEY_LOCAL_MACHINE, Entry(), kQuiet, quiet);
+    const std::string uninstaller = PlaceUninstaller("Uninstaller.exe");
+    ASSERT_EQ(RunProgram(uninstaller, "\"" + uninstaller + "\" -R"), 0u);
+    ASSERT_EQ(Chained("UninstallString").find("\"" + WindowsDirectory() + "Uninstaller.exe\" " + kMarker), 0u);
+  }
+
+  // A value of the entry as it stands, without its NUL.
+  static std::string Chained(const char* name) {
+    const std::string data = e2e::GetValue(HKEY_LOCAL_MACHINE, Entry(), name).data;
+    return data.empty() ? data : data.substr(0, data.size() - 1);
+  }
+
+  bool Removed() const {
+    return !e2e::KeyExists(HKEY_LOCAL_MACHINE, Entry()) && !e2e::DirectoryExists(install_) && !SettingsPresent();
+  }
+  bool Untouched() const { return AllExist(install_, kFiles) && SettingsPresent(); }
+
+  // The arguments the stand-in uninstaller (or its copy) received.
+  std::vector<std::string> Received(const std::string& suffix = "") const {
+    return args::SplitArguments(e2e::ReadText(Record() + suffix));
+  }
+
+  std::string install_;
+};
+
+// ---- An uninstaller that hands its work over to a copy of itself, and what it leaves running ----
+
+struct HandOverCase {
+  const char* name;
+  const char* action;       // what the chained uninstaller does
+  bool cleanedUp;
+  DWORD exitCode;           // the run's
+  const char* leftRunning;  // the program of a process left running at the end, or null
+};
+
+void PrintTo(const HandOverCase& c, std::ostream* os) { *os << c.name; }
+
+class HandOver : public ChainedStart, public ::testing::WithParamInterface<HandOverCase> {};
+
+// Every process left running here runs for 60 s: a run that waited for one would outlast the limit.
+TEST_P(HandOver, WaitsForTheCopyOnlyWhileTheEntryHoldsTheCommand) {
+  const HandOverCase& c = GetParam();
+  InstallEntry(Command(c.action));
+
+  const DWORD code = e2e::Run("", Chained("UninstallString"), e2e::kPatience);
+  ASSERT_NE(code, static_cast<DWORD>(STILL_ACTIVE)) << "the run did not end";
+  EXPECT_EQ(code, c.exitCode);
+
+  // The record of the process that did the uninstall: the copy's, where there is one.
+  std::string doer = Record();
+  if (std::string(c.action).compare(0, 10, "hand-over-") == 0) {
+    doer = Record() + ".copy";
+    ASSERT_TRUE(e2e::WaitUntil([&] { return e2e::FileExists(doer); }, e2e::kPatience)) << "the copy never ran";
+    EXPECT_EQ(e2e::ReadText(doer).rfind("\"" + TempPath() + kCopy + "\"", 0), 0u) << "not run from %TEMP%";
+  }
+  if (c.cleanedUp) {
+    EXPECT_TRUE(Removed());
+  } else {
+    EXPECT_TRUE(Untouched());
+    EXPECT_TRUE(e2e::KeyExists(HKEY_LOCAL_MACHINE, Entry()));
+  }
+  if (c.leftRunning != nullptr) {
+    EXPECT_TRUE(e2e::ProcessRunning(c.leftRunning)) << "nothing was left running, or the run waited for it";
+  }
+}
+
+const HandOverCase kHandOverCases[] = {
+    {"CopyRemovesTheEntryLater", "hand-over-late-remove", true, 0, nullptr},
+    {"CopyCancels", "hand-over-keep:2", false, 2, nullptr},
+    {"CopyEndsWithSuccessButKeepsTheEntry", "hand-over-keep", false, e2e::kNotRemoved, nullptr},
+    {"RemovedThenACopyLeftRunning", "remove-linger", true, 0, "fake_uninstaller.exe"},
+    {"CopyRemovesTheEntryThenLeavesAnotherCopyRunning", "hand-over-remove-linger", true, 0, kCopy},
+    // The copy removes the entry and goes on working: the clean-up does not wait for it.
+    {"CopyRemovesTheEntryAndRunsOn", "hand-over-remove-stay", true, 0, kCopy},
+    // A cancelled uninstall that leaves another program running (a web page, a crash reporter).
+    {"CancelledLeavingAnotherProgramRunning", "keep-leave:1", false, 1, "lingerer.exe"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, HandOver, ::testing::ValuesIn(kHandOverCases),
+                         [](const ::testing::TestParamInfo<HandOverCase>& info) { return info.param.name; });
+
+// What the trace says of a cancelled uninstall that left another program running: the program is
+// seen and passed over, and the run ends at once.
+TEST_F(ChainedStart, TraceOfACancelledRemovalThatLeftAProgramRunning) {
+  InstallEntry(Command("keep-leave:2"));
+  const std::string value = Chained("UninstallString");
+  const std::string program = value.substr(1, value.find('"', 1) - 1);
+
+  const e2e::TracedRun run = e2e::RunTraced(program, value, e2e::kPatience);
+  const std::vector<std::string> lines = e2e::LinesOf(run, "Uninstaller");
+  std::string shown;
+  for (const std::string& line : lines) shown += line + "\n";
+
+  EXPECT_EQ(run.exitCode, 2u) << shown;
+  const std::vector<std::string> expected = {
+      "Uninstaller: wait ended: the process ended with exit code 2",
+      "Uninstaller: hand-over: the entry still holds the chained command; waiting for the copies of the chained "
+      "program that it started",
+      "Uninstaller: hand-over: not waiting for process ",
+      "Uninstaller: hand-over: no copy of the chained program is running",
+      "Uninstaller: second read: the entry still holds the chained command, no clean-up",
+      "Uninstaller: exit code 2",
+  };
+  std::size_t at = 0;
+  for (const std::string& line : lines) {
+    if (at < expected.size() && line.compare(0, expected[at].size(), expected[at]) == 0) ++at;
+  }
+  EXPECT_EQ(at, expected.size()) << "missing from the trace: " << (at < expected.size() ? expected[at] : "") << "\n"
+                                 << shown;
+  EXPECT_NE(shown.find("lingerer.exe\""), std::string::npos) << "the program passed over is named\n" << shown;
+  EXPECT_TRUE(Untouched());
+}
+
+// ---- Arguments a caller adds behind the chained form ----
+
+struct AddedCase {
+  const char* name;
+  bool quiet;          // the run is started through QuietUninstallString
+  const char* added;   // what the caller puts behind the value
+  std::vector<std::string> expectedTail;  // the arguments the uninstaller receives behind " -f..."
+};
+
+void PrintTo(const AddedCase& c, std::ostream* os) { *os << c.name; }
+
+class AddedArguments : public ChainedStart, public ::testing::WithParamInterface<AddedCase> {};
+
+TEST_P(AddedArguments, ReachTheUninstallCommandOfTheValueThatStartedTheRun) {
+  const AddedCase& c = GetParam();
+  const std::string plain = Command("remove");
+  const std::string quiet = Command("remove") + " /quiet";
+  InstallEntry(plain, quiet);
+
+  const std::string value = Chained(c.quiet ? kQuiet : "UninstallString");
+  EXPECT_EQ(e2e::Run("", value + c.added, e2e::kPatience), 0u);
+
+  std::vector<std::string> expected = args::SplitArguments(c.quiet ? quiet : plain);
+  expected.insert(expected.end(), c.expectedTail.begin(), c.expectedTail.end());
+  EXPECT_EQ(Received(), expected);
+  EXPECT_TRUE(Removed());
+}
+
+const AddedCase kAddedCases[] = {
+    {"PlainNothingAdded", false, "", {}},
+    {"PlainWithSlashS", false, " /S", {"/S"}},
+    {"PlainWithTwoSwitches", false, " /S /norestart", {"/S", "/norestart"}},
+    {"QuietWithTwoSwitches", true, " /S /norestart", {"/S", "/norestart"}},
+    {"QuotedAsGiven", true, "  \"/D=C:\\a b\"", {"/D=C:\\a b"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, AddedArguments, ::testing::ValuesIn(kAddedCases),
+                         [](const ::testing::TestParamInfo<AddedCase>& info) { return info.param.name; });
+
+// ---- The exit code ----
+
+struct CodeCase {
+  const char* name;
+  const char* action;  // what the chained uninstaller does
+  DWORD exitCode;      // the run's, through either value
+};
+
+void PrintTo(const CodeCase& c, std::ostream* os) { *os << c.name; }
+
+class ExitCode : public ChainedStart, public ::testing::WithParamInterface<CodeCase> {};
+
+TEST_P(ExitCode, IsTheUninstallersThroughEitherValue) {
+  const CodeCase& c = GetParam();
+  for (const char* name : {"UninstallString", kQuiet}) {
+    SCOPED_TRACE(name);
+    ResetRegistry();
+    InstallSettings();
+    InstallEntry(Command(c.action), Command(c.action) + " /quiet");
+    const DWORD code = e2e::Run("", Chained(name), e2e::kPatience);
+    EXPECT_EQ(code, c.exitCode);
+    const bool removed = !e2e::KeyExists(HKEY_LOCAL_MACHINE, Entry());
+    EXPECT_EQ(removed, !SettingsPresent()) << "the clean-up runs exactly when the entry went";
+  }
+}
+
+const CodeCase kCodeCases[] = {
+    {"Removed", "remove", 0},
+    {"RemovedRestartNeeded", "remove:3010", 3010},
+    {"NsisCancelled", "keep:1", 1},
+    {"NsisAborted", "keep:2", 2},
+    {"UserCancelled", "keep:1602", 1602},
+    {"UnknownProduct", "keep:1605", 1605},
+    {"SuccessReportedButTheEntryLeft", "keep", e2e::kNotRemoved},
+    {"CopyCancelled", "hand-over-keep:1602", 1602},
+    {"CopyRemovedRestartNeeded", "hand-over-remove:3010", 3010},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, ExitCode, ::testing::ValuesIn(kCodeCases),
+                         [](const ::testing::TestParamInfo<CodeCase>& info) { return info.param.name; });
+
+TEST_F(ChainedStart, ExitCodeWhenNothingIsStarted) {
+  struct Case {
+    const char* name;
+    std::string value;  // "UninstallString" before -R; empty: no entry at all
+    DWORD exitCode;
+  };
+  const std::string uninstaller = PlaceUninstaller("Uninstaller.exe");
+  const std::string relocated = WindowsDirectory() + "Uninstaller.exe";
+  const Case cases[] = {
+      {"NoEntry", "", e2e::kNothingToRemove},
+      {"NoCommand", "\"C:\\W\\U.exe\" <NDL_CUSTOM_UNINSTALLER>", e2e::kNothingToRemove},
+      {"ProgramMissing", "\"" + scratch_ / "missing.exe" + "\" -f" + install_ + "app.exe", e2e::kNotRemoved},
+      {"LeadsBackToTheUninstaller", "\"" + relocated + "\" x -f" + install_ + "app.exe", e2e::kNotRemoved},
+  };
+  ASSERT_EQ(RunProgram(uninstaller, "\"" + uninstaller + "\" -R"), 0u) << "the relocated copy is made";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResetRegistry();
+    if (!c.value.empty()) e2e::SetUninstallString(kLite, c.value);
+    EXPECT_EQ(RunProgram(relocated, "\"" + relocated + "\" " + kMarker + "x", e2e::kPatience), c.exitCode);
+    EXPECT_TRUE(AllExist(install_, kFiles));
+  }
+}
+
+}  // namespace

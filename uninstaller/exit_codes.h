@@ -1,0 +1,21 @@
+// The uninstall run's exit code, which tells a management tool whether the product is gone.
+#pragma once
+
+namespace exit_codes {
+
+// Nothing to remove: the product's uninstall entry does not exist, or holds no command (as
+// Windows Installer's ERROR_UNKNOWN_PRODUCT).
+constexpr unsigned long kNothingToRemove = 1605;
+// The product is still there: the uninstall command was not started (the run refused it, the
+// entry could not be read, or the start failed), or it ended with 0 but left the entry (as
+// Windows Installer's ERROR_INSTALL_FAILURE).
+constexpr unsigned long kNotRemoved = 1603;
+// The uninstaller's copy was still at work when the longest hand-over wait ran out, and the entry
+// was still there (ERROR_TIMEOUT).
+constexpr unsigned long kHandOverTimedOut = 1460;
+
+// The exit code of a run whose uninstall command ended with `uninstallerCode`: that code, except
+// that a 0 stands for success only where the entry has gone.
+unsigned long AfterTheUninstaller(unsigned long uninstallerCode, bool entryGone);
+
+}  // namespace exit_codes
