@@ -38,6 +38,8 @@ class NsisProduct : public e2e::InstalledProduct {
     // The NSIS uninstaller's copy in %TEMP%, should one still run after a failure: it would
     // remove the next test's product.
     e2e::KillProcesses("Un.exe", 5000);
+    // An old uninstaller left waiting for a click, after a failure.
+    e2e::KillProcesses("uninst.exe", 5000);
     InstalledProduct::TearDown();
   }
 
@@ -49,10 +51,11 @@ class NsisProduct : public e2e::InstalledProduct {
   // The installation directory as NSIS writes $INSTDIR: without its trailing backslash.
   std::string InstDir() const { return install_.substr(0, install_.size() - 1); }
 
-  // Runs `installer`, one of the installers built beside this test, silently; its exit code.
-  static DWORD RunInstaller(const std::string& installer) {
+  // Runs `installer`, one of the installers built beside this test, silently; its exit code, or
+  // STILL_ACTIVE (and the installer ended) when it outlives `ms`.
+  static DWORD RunInstaller(const std::string& installer, DWORD ms = 120000) {
     const std::string path = e2e::Fixture(installer);
-    return e2e::Run(path, "\"" + path + "\" /S", 120000);
+    return e2e::Run(path, "\"" + path + "\" /S", ms);
   }
 
   // Installs the product silently with `installer`.
@@ -164,6 +167,62 @@ TEST_F(NsisProduct, UpgradeThroughTheKitsMacroKeepsTheSettingsAndChainsTheNewVer
                                   "Quitter.exe"}));
   ExpectNothingOutsideTheProductTouched();
 }
+
+// A script removes the product with its "UninstallString" and " /S" behind it: the switch reaches
+// the NSIS uninstaller, in front of its `_?=`, and an uninstaller that shows its pages unless told
+// otherwise runs silently.
+TEST_F(NsisProduct, UninstallStringWithSlashSRemovesSilently) {
+  Install("numidesk_lite_loud.exe");
+  ASSERT_EQ(EntryValue("UninstallString"), ChainedKitCommand());
+
+  const DWORD code = e2e::Run("", ChainedKitCommand() + " /S", 60000);
+  ASSERT_NE(code, static_cast<DWORD>(STILL_ACTIVE)) << "the removal waited for somebody to click";
+  EXPECT_EQ(code, 0u);
+  ASSERT_TRUE(e2e::FileExists(record_)) << "the NSIS uninstaller did not run";
+  EXPECT_EQ(FirstLine(e2e::ReadText(record_)), InstDir()) << "not run in place";
+  ExpectNothingOfTheProductLeft();
+  ExpectNothingOutsideTheProductTouched();
+}
+
+struct UpgradeCase {
+  const char* name;
+  const char* installed;  // the installer of the version installed first
+};
+
+void PrintTo(const UpgradeCase& c, std::ostream* os) { *os << c.name; }
+
+class NsisSilentUpgrade : public NsisProduct, public ::testing::WithParamInterface<UpgradeCase> {};
+
+// `setup.exe /S` of the next version removes the installed one as silently as it runs itself, and
+// waits until that removal is done, whatever entry the installed version wrote.
+TEST_P(NsisSilentUpgrade, EndsOnItsOwnAndTheNewVersionStays) {
+  Install(GetParam().installed);
+  ASSERT_EQ(EntryValue("DisplayVersion"), "1.0");
+
+  const DWORD code = RunInstaller("numidesk_lite_kit_2.exe", 60000);
+  ASSERT_NE(code, static_cast<DWORD>(STILL_ACTIVE)) << "the upgrade did not end: an old uninstaller waits for a click";
+  EXPECT_EQ(code, 0u);
+
+  // The installed version's own uninstaller ran, in place.
+  ASSERT_TRUE(e2e::FileExists(record_)) << "the installed version was not removed";
+  EXPECT_EQ(FirstLine(e2e::ReadText(record_)), InstDir()) << "not run in place: nobody waited for its copy";
+  // Longer than the old uninstall takes: a copy of it still at work would remove the new version.
+  Sleep(5000);
+  EXPECT_EQ(EntryValue("DisplayVersion"), "2.0");
+  EXPECT_EQ(EntryValue("UninstallString"), ChainedKitCommand());
+  EXPECT_TRUE(AllExist(install_, {"numiDesk.exe", "units.dat", "uninst.exe", "Uninstaller.exe", "Setcopy.exe",
+                                  "Quitter.exe"}));
+  EXPECT_TRUE(e2e::KeyExists(HKEY_CURRENT_USER, kUserSettings)) << "an upgrade keeps the settings";
+  ExpectNothingOutsideTheProductTouched();
+}
+
+const UpgradeCase kUpgradeCases[] = {
+    {"OldUninstallerSilentOnlyWhenAsked", "numidesk_lite_loud.exe"},
+    {"OldPlainEntryWithoutInPlaceFolder", "numidesk_lite_plain.exe"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Upgrade, NsisSilentUpgrade, ::testing::ValuesIn(kUpgradeCases),
+                         [](const ::testing::TestParamInfo<UpgradeCase>& info) { return info.param.name; });
 
 // Another program where the Uninstaller's copy would go: -R chains nothing, and the kit tells the
 // installer, which here ends with exit code 3. The entry stays as the kit wrote it.

@@ -130,36 +130,118 @@
   Pop $0
 !macroend
 
+; ${OUT} := where the LEN characters of WHAT first occur in TEXT, counted from 0, comparing letter
+; case too; -1 where they do not. OUT is none of $R0 and $R1.
+!macro _NumiDeskHelpers_Find TEXT WHAT LEN OUT
+  Push $R0
+  Push $R1
+  StrCpy $R0 0
+  ${Do}
+    StrCpy $R1 "${TEXT}" ${LEN} $R0
+    ${If} $R1 S== "${WHAT}"
+      ${Break}
+    ${ElseIf} $R1 == ""
+      StrCpy $R0 -1
+      ${Break}
+    ${EndIf}
+    IntOp $R0 $R0 + 1
+  ${Loop}
+  StrCpy ${OUT} $R0
+  Pop $R1
+  Pop $R0
+!macroend
+
+; $0 := the command behind the first chaining marker in $0; $0 stays whole when it has none.
+; Uses $1.
+!macro _NumiDeskHelpers_BehindMarker
+  !insertmacro _NumiDeskHelpers_Find $0 "${NUMIDESK_CHAINING_MARKER}" 24 $1
+  ${If} $1 >= 0
+    IntOp $1 $1 + 24
+    StrCpy $0 $0 "" $1
+  ${EndIf}
+!macroend
+
 ; For an upgrade, before the new version's files go in: removes the installed version through its
-; installer's own uninstall command (the part of "UninstallString" behind the chaining marker),
-; not through the Uninstaller. So the Uninstaller's clean-up does not run, and the settings keys
-; stay for the new version; the Uninstaller's copy in the Windows directory stays too. Waits for
-; the command, which the kit's entry runs in place (`_?=`); the old uninst.exe is left in $INSTDIR,
-; where the new installer overwrites it. Does nothing when no version is installed.
+; installer's own uninstall command (the part of the entry behind the chaining marker), not through
+; the Uninstaller. So the Uninstaller's clean-up does not run, and the settings keys stay for the
+; new version; the Uninstaller's copy in the Windows directory stays too. Does nothing when no
+; version is installed.
+; - Runs as the installer runs: in a silent install (`setup.exe /S`), the entry's quiet command
+;   ("QuietUninstallString"), or, where it has none, its "UninstallString" with /S added, so that
+;   no page of the old uninstaller waits for a click that nobody gives.
+; - Waits for the whole uninstall: an NSIS uninstaller hands its work over to a copy of itself and
+;   ends at once unless `_?=` tells it the folder to run in. Where the command lacks `_?=` (an old
+;   version's plain entry), the folder of its uninstaller is added as `_?=`, so that the old copy
+;   never deletes the new version's files. The old uninst.exe is left in that folder, where the new
+;   installer overwrites it.
+; The old uninstaller's exit code goes to the details; where it cannot be started, the error flag
+; is left set.
 !macro NumiDeskHelpers_RemoveOldVersion PRODUCT_KEY
   !insertmacro _NumiDeskHelpers_CheckKey "${PRODUCT_KEY}"
   Push $0
   Push $1
   Push $2
+  Push $3
   SetRegView 32
   ReadRegStr $0 HKLM "${NUMIDESK_UNINSTALL_ROOT}\${PRODUCT_KEY}" "UninstallString"
-  ; The command behind the first marker (24 characters); the whole value when there is none.
-  StrCpy $1 0
-  ${Do}
-    StrCpy $2 $0 24 $1
-    ${If} $2 S== "${NUMIDESK_CHAINING_MARKER}"
-      IntOp $1 $1 + 24
-      StrCpy $0 $0 "" $1
-      ${Break}
-    ${ElseIf} $2 == ""
-      ${Break}
-    ${EndIf}
-    IntOp $1 $1 + 1
-  ${Loop}
+  !insertmacro _NumiDeskHelpers_BehindMarker
   ${If} $0 != ""
-    DetailPrint "NumiDeskHelpers: removing the installed version: $0"
-    ExecWait $0
+  ${AndIf} ${Silent}
+    StrCpy $2 $0
+    ReadRegStr $0 HKLM "${NUMIDESK_UNINSTALL_ROOT}\${PRODUCT_KEY}" "QuietUninstallString"
+    !insertmacro _NumiDeskHelpers_BehindMarker
+    ${If} $0 == ""
+      ; /S in front of `_?=`, which NSIS wants last; at the end where there is none.
+      !insertmacro _NumiDeskHelpers_Find $2 " _?=" 4 $1
+      ${If} $1 >= 0
+        StrCpy $0 $2 $1
+        StrCpy $3 $2 "" $1
+        StrCpy $0 "$0 /S$3"
+      ${Else}
+        StrCpy $0 "$2 /S"
+      ${EndIf}
+    ${EndIf}
   ${EndIf}
+  ${If} $0 != ""
+    !insertmacro _NumiDeskHelpers_Find $0 " _?=" 4 $1
+    ${If} $1 < 0
+      ; The uninstaller's folder: its path is quoted, or runs to the first blank.
+      StrCpy $2 $0 1
+      ${If} $2 == '"'
+        StrCpy $2 $0 "" 1
+        !insertmacro _NumiDeskHelpers_Find $2 $\" 1 $1
+      ${Else}
+        StrCpy $2 $0
+        !insertmacro _NumiDeskHelpers_Find $2 " " 1 $1
+      ${EndIf}
+      ${If} $1 >= 0
+        StrCpy $2 $2 $1
+      ${EndIf}
+      ; Everything up to its last backslash.
+      StrLen $1 $2
+      ${Do}
+        IntOp $1 $1 - 1
+        StrCpy $3 $2 1 $1
+        ${If} $3 == "\"
+        ${OrIf} $1 <= 0
+          ${Break}
+        ${EndIf}
+      ${Loop}
+      ${If} $1 > 0
+        StrCpy $2 $2 $1
+        StrCpy $0 "$0 _?=$2"
+      ${EndIf}
+    ${EndIf}
+    DetailPrint "NumiDeskHelpers: removing the installed version: $0"
+    ClearErrors
+    ExecWait $0 $1
+    ${If} ${Errors}
+      DetailPrint "NumiDeskHelpers: the installed version's uninstaller could not be started"
+    ${Else}
+      DetailPrint "NumiDeskHelpers: the installed version's uninstaller ended with exit code $1"
+    ${EndIf}
+  ${EndIf}
+  Pop $3
   Pop $2
   Pop $1
   Pop $0
