@@ -166,4 +166,40 @@ TEST_F(MsiProduct, RepairWritesTheEntryAgainAndChainsIt) {
   ExpectRemovedCompletely();
 }
 
+// The kit's command form carries the exit code of what it starts through cmd.exe's `start /wait`, and
+// the run ends with it: msiexec's for a product it does not know, and a stand-in uninstaller's
+// cancel code in the same form. Nothing is removed.
+TEST_F(MsiProduct, KitCommandCarriesTheUninstallersExitCode) {
+  ASSERT_NO_FATAL_FAILURE(Install());
+  const std::string quiet = EntryValue("QuietUninstallString");
+  const std::string record = TempDirectory() + "numidesk-lite-standin.txt";
+  const std::string standIn =
+      "\"" + e2e::Fixture("fake_uninstaller.exe") + "\" keep:1602 " + kLite + " \"" + record + "\"";
+  struct Case {
+    const char* name;
+    std::string started;  // what `start /wait` starts in the kit's quiet form
+    DWORD exitCode;
+  };
+  const Case cases[] = {
+      {"UnknownProduct", "MsiExec.exe /x {00000000-1111-2222-3333-444444444444} /qn", 1605},
+      {"Cancelled", standIn, 1602},
+  };
+  // The kit's form: `...cmd.exe /c start "" /wait <started> & rem -f"..."`.
+  const std::size_t from = quiet.find("/wait ");
+  const std::size_t to = quiet.find(" & rem ");
+  ASSERT_TRUE(from != std::string::npos && to != std::string::npos && from < to) << quiet;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string value = quiet.substr(0, from + 6) + c.started + quiet.substr(to);
+    e2e::SetString(HKEY_LOCAL_MACHINE, std::string(e2e::kUninstallRoot) + kLite, "QuietUninstallString", value);
+
+    EXPECT_EQ(e2e::Run(std::string(), value, 120000), c.exitCode);
+
+    EXPECT_TRUE(ProductInstalled());
+    EXPECT_TRUE(AllExist(install_, {"numiDesk.exe", "Uninstaller.exe", "Setcopy.exe", "Quitter.exe"}));
+    EXPECT_TRUE(e2e::KeyExists(HKEY_LOCAL_MACHINE, kLiteSettings));
+  }
+  DeleteFileA(record.c_str());
+}
+
 }  // namespace
