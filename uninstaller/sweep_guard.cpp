@@ -129,7 +129,9 @@ std::vector<std::string> GuardNames(const std::string& path, paths::LeadByteTest
 
 std::string GuardForm(const std::string& path, paths::LeadByteTest isLead) {
   std::string form;
-  for (const std::string& name : GuardNames(path, isLead)) form += (form.empty() ? "" : "\\") + name;
+  const std::vector<std::string> names = GuardNames(path, isLead);
+  for (const std::string& name : names) form += (form.empty() ? "" : "\\") + name;
+  if (names.size() == 1) form += "\\";  // a root keeps its backslash
   return form;
 }
 

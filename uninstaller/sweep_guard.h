@@ -37,7 +37,7 @@ struct RefusedPlace {
 // made of dots and spaces only (other than "." and ".."), which no folder is named.
 std::vector<std::string> GuardNames(const std::string& path, paths::LeadByteTest isLead);
 
-// GuardNames joined with "\"; empty when they are.
+// GuardNames joined with "\" (a root alone as "C:\"); empty when they are.
 std::string GuardForm(const std::string& path, paths::LeadByteTest isLead);
 
 // For an administrative share "\\server\X$\rest", the drive path "X:\rest" it stands for, so that

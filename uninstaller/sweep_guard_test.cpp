@@ -114,6 +114,7 @@ TEST(GuardNames, ResolvesAsWindowsDoes) {
   EXPECT_EQ(GuardNames("C:\\a\\.. .\\", paths::NoLeadBytes), Names{});
   EXPECT_EQ(GuardNames("a\\b", paths::NoLeadBytes), Names{});
   EXPECT_EQ(GuardForm("C:\\a\\\\b/c\\", paths::NoLeadBytes), "C:\\A\\B\\C");
+  EXPECT_EQ(GuardForm("c:\\a\\..", paths::NoLeadBytes), "C:\\");
 }
 
 TEST(GuardNames, NeverSplitsOrTrimsADoubleByteCharacter) {
