@@ -59,7 +59,31 @@ class SweepGuard : public e2e::UninstallScenario {
     for (const std::string& file : files_) DeleteFileA(file.c_str());
     // Folders made for the case, the deepest first.
     for (auto made = madeFolders_.rbegin(); made != madeFolders_.rend(); ++made) RemoveDirectoryA(made->c_str());
+    for (const Relinked& folder : relinked_) {
+      EXPECT_TRUE(RemoveDirectoryA(folder.path.c_str())) << folder.path;
+      EXPECT_TRUE(e2e::MakeUnixLink(folder.path, folder.target)) << folder.path << " -> " << folder.target;
+    }
     UninstallScenario::TearDown();
+  }
+
+  // Wine links a person's Desktop, Documents, Downloads, Music, Pictures and Videos to the Unix
+  // home, which the guard refuses as a link already; on Windows they are folders of the profile.
+  // So that the guard's places are what refuses them, `folder` (ending in "\") is made a folder of
+  // its own for the test, and linked again after it.
+  void MakeOrdinaryFolder(const std::string& folder) {
+    const std::string path = folder.substr(0, folder.size() - 1);
+    const DWORD attributes = GetFileAttributesA(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) return;
+    const HANDLE handle = CreateFileA(path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    ASSERT_NE(handle, INVALID_HANDLE_VALUE) << path;
+    const win::UniqueObject opened(handle);
+    char target[MAX_PATH] = {};
+    ASSERT_GT(GetFinalPathNameByHandleA(opened.get(), target, sizeof(target), FILE_NAME_NORMALIZED | VOLUME_NAME_DOS), 4u);
+    const std::string unprefixed = std::string(target).substr(4);  // after "\\?\"
+    ASSERT_TRUE(e2e::RemoveUnixLink(path)) << path;
+    relinked_.push_back(Relinked{path, unprefixed});
+    ASSERT_TRUE(CreateDirectoryA(path.c_str(), nullptr)) << path;
   }
 
   // Makes `folder` (ending in "\") and the folders on the way to it that are missing; each is
@@ -93,8 +117,13 @@ class SweepGuard : public e2e::UninstallScenario {
     return e2e::LinesOf(run, "Uninstaller");
   }
 
+  struct Relinked {
+    std::string path;
+    std::string target;
+  };
   std::vector<std::string> files_;
   std::vector<std::string> madeFolders_;
+  std::vector<Relinked> relinked_;
 };
 
 // ---- Roots, shared folders and relative paths ----
@@ -256,6 +285,7 @@ TEST_P(SweepGuardPlaces, APersonsFileStaysAndTheTraceNamesThePlace) {
   if (c.profileImagePath != nullptr) ListProfile(c.profileImagePath);
   const std::string place = c.place();
   if (c.redirectDownloads) RedirectDownloads(place.substr(0, place.size() - 1));
+  MakeOrdinaryFolder(place);
   const std::string directory = place + c.inside;
   MakeFolders(directory);
   const std::string person = directory + "suite-person-" + c.name + ".txt";
