@@ -34,48 +34,39 @@ std::size_t ShareRootLength(const std::string& path) {
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
-// The characters of `text` (one or two bytes each), so that a trail byte is never taken for a
-// separator, a dot or a space.
-std::vector<std::string> CharactersOf(const std::string& text, paths::LeadByteTest isLead) {
-  std::vector<std::string> characters;
-  for (std::size_t i = 0; i < text.size();) {
-    const std::size_t length = isLead(static_cast<unsigned char>(text[i])) && i + 1 < text.size() ? 2 : 1;
-    characters.push_back(text.substr(i, length));
-    i += length;
-  }
-  return characters;
-}
-
-// Takes the name read (its characters) onto `names`, which hold the root and the names before it:
-// "." stays, ".." goes up (never above the root), trailing dots and spaces are dropped. False when
-// nothing is left of a name but dots and spaces.
-bool TakeName(std::vector<std::string>& name, std::vector<std::string>& names, paths::LeadByteTest isLead) {
-  std::string text;
-  for (const std::string& c : name) text += c;
-  if (text == "..") {
+// Takes one name onto `names`, which hold the root and the names before it: "." stays, ".." goes
+// up (never above the root), and the name goes in without its trailing dots and spaces (`trimmed`
+// is its length without them). False when nothing is left of a name but dots and spaces.
+bool TakeName(const std::string& name, std::size_t trimmed, std::vector<std::string>& names,
+              paths::LeadByteTest isLead) {
+  if (name == "..") {
     if (names.size() > 1) names.pop_back();
-  } else if (!text.empty() && text != ".") {
-    while (!name.empty() && (name.back() == "." || name.back() == " ")) name.pop_back();
-    if (name.empty()) return false;
-    text.clear();
-    for (const std::string& c : name) text += c;
-    names.push_back(FoldCase(text, isLead));
+  } else if (!name.empty() && name != ".") {
+    if (trimmed == 0) return false;
+    names.push_back(FoldCase(name.substr(0, trimmed), isLead));
   }
-  name.clear();
   return true;
 }
 
-// The names of a path's remainder behind its root, resolved onto `names` (which holds the root).
+// The names of a path's remainder behind its root, resolved onto `names` (which hold the root). A
+// trail byte is never taken for a separator, a dot or a space.
 bool AddNames(const std::string& rest, std::vector<std::string>& names, paths::LeadByteTest isLead) {
-  std::vector<std::string> name;  // the characters of the name being read
-  for (const std::string& c : CharactersOf(rest, isLead)) {
-    if (c.size() == 1 && IsSeparator(c[0])) {
-      if (!TakeName(name, names, isLead)) return false;
-    } else {
-      name.push_back(c);
+  std::string name;
+  std::size_t trimmed = 0;
+  for (std::size_t i = 0; i < rest.size();) {
+    const bool pair = isLead(static_cast<unsigned char>(rest[i])) && i + 1 < rest.size();
+    if (!pair && IsSeparator(rest[i])) {
+      if (!TakeName(name, trimmed, names, isLead)) return false;
+      name.clear();
+      trimmed = 0;
+      ++i;
+      continue;
     }
+    name.append(rest, i, pair ? 2 : 1);
+    if (pair || (rest[i] != '.' && rest[i] != ' ')) trimmed = name.size();
+    i += pair ? 2 : 1;
   }
-  return TakeName(name, names, isLead);
+  return TakeName(name, trimmed, names, isLead);
 }
 
 bool IsAtOrBelow(const std::vector<std::string>& directory, const std::vector<std::string>& folder) {

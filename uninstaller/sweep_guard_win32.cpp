@@ -5,8 +5,6 @@
 #include <knownfolders.h>
 #include <shlobj.h>
 
-#include <cstring>
-#include <functional>
 
 #include "chained_entry.h"
 #include "link_checks_win32.h"
@@ -83,22 +81,16 @@ bool StartsWithNoCase(const std::string& text, const std::string& start) {
                         static_cast<int>(start.size())) == CSTR_EQUAL;
 }
 
-// A string value as it is stored, variables unexpanded; empty when missing or of another type.
+// A string value as it is stored, variables unexpanded; empty when missing, of another type, or
+// longer than a path can be.
 std::string StoredStringValue(HKEY key, const char* valueName) {
-  DWORD type = 0;
-  DWORD size = 0;
-  if (RegQueryValueExA(key, valueName, nullptr, &type, nullptr, &size) != ERROR_SUCCESS || size == 0 ||
-      (type != REG_SZ && type != REG_EXPAND_SZ)) {
+  char buffer[MAX_PATH] = {};
+  DWORD size = sizeof(buffer);
+  if (RegGetValueA(key, nullptr, valueName, RRF_RT_REG_SZ | RRF_RT_REG_EXPAND_SZ | RRF_NOEXPAND, nullptr, buffer,
+                   &size) != ERROR_SUCCESS) {
     return std::string();
   }
-  std::string data(size, '\0');
-  DWORD got = size;
-  if (RegQueryValueExA(key, valueName, nullptr, &type, reinterpret_cast<BYTE*>(&data[0]), &got) != ERROR_SUCCESS ||
-      got > size || (type != REG_SZ && type != REG_EXPAND_SZ)) {
-    return std::string();
-  }
-  data.resize(strnlen(data.c_str(), got));
-  return data;
+  return buffer;
 }
 
 // A person's own folders, by the names Windows gives them inside a profile.
@@ -181,7 +173,6 @@ std::vector<RefusedPlace> RefusedPlaces() {
   const std::string windows = ReadPath([](char* b, DWORD n) { return GetWindowsDirectoryA(b, n); });
   const std::string folders[] = {
       windows,
-      ReadPath([](char* b, DWORD n) { return GetSystemWindowsDirectoryA(b, n); }),
       ReadPath([](char* b, DWORD n) { return GetSystemDirectoryA(b, n); }),
       ReadPath([](char* b, DWORD n) { return GetSystemWow64DirectoryA(b, n); }),
       FolderOf(CSIDL_WINDOWS),
@@ -206,10 +197,9 @@ std::vector<RefusedPlace> RefusedPlaces() {
       CSIDL_COMMON_FAVORITES,
   };
   for (int csidl : personal) places.push_back(RefusedPlace{FolderOf(csidl), true});
-  for (REFKNOWNFOLDERID id : {std::cref(FOLDERID_Downloads), std::cref(FOLDERID_PublicDownloads),
-                              std::cref(FOLDERID_SkyDrive)}) {
-    places.push_back(RefusedPlace{KnownFolderOf(id), true});
-  }
+  places.push_back(RefusedPlace{KnownFolderOf(FOLDERID_Downloads), true});
+  places.push_back(RefusedPlace{KnownFolderOf(FOLDERID_PublicDownloads), true});
+  places.push_back(RefusedPlace{KnownFolderOf(FOLDERID_SkyDrive), true});
   // The folder that holds the users' profiles, and every profile in it or elsewhere.
   AddProfiles(paths::DirectoryPart(FolderOf(CSIDL_PROFILE), platform::SystemLeadByte), places);
   // The temporary folders: this account's and the machine's.
