@@ -108,7 +108,7 @@ class SweepGuard : public e2e::UninstallScenario {
   // Runs the removal of a product installed in `directory` (which ends in "\"): the stand-in
   // chained uninstaller removes the entry, then the Uninstaller cleans up. The Uninstaller's trace.
   Lines RunRemoval(const std::string& directory) {
-    e2e::SetUninstallString(kLite, InstallerCommand("remove", " -f" + directory + "app.exe"));
+    e2e::SetUninstallString(kLite, InstallerCommand("remove", " -f\"" + directory + "app.exe\""));
     InstallSettings();
     const std::string uninstaller = PlaceUninstaller("Uninstaller.exe");
     const e2e::TracedRun run = e2e::RunTraced(uninstaller, "\"" + uninstaller + "\" x", 60000, scratch_.path());
@@ -248,6 +248,10 @@ std::string RedirectedDownloads() { return "C:\\suite-e2e\\redirected-downloads\
 // This account's Downloads, as its registry redirects it.
 const char kUserShellFolders[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
 const char kDownloadsValue[] = "{374DE290-123F-4565-9164-39C4925E467B}";
+// The other person's registry, as it is loaded while they are signed in.
+const char kOtherPersonsHive[] = "S-1-5-21-1-2-3-1001";
+std::string OtherPersonsRedirectedDocuments() { return "C:\\suite-e2e\\other-documents\\"; }
+std::string OtherPersonsWorkDesktop() { return std::string(kOtherPerson) + "Work Desktop\\"; }
 
 struct PlaceCase {
   const char* name;
@@ -255,11 +259,15 @@ struct PlaceCase {
   const char* inside;      // the installation directory inside it, "" for the place itself
   const char* profileImagePath = nullptr;  // another person's profile, listed with this path
   bool redirectDownloads = false;          // this account's Downloads redirected to RedirectedDownloads()
+  // A shell folder of the other person, redirected in their registry (as it is while they are signed in).
+  const char* otherPersonsFolder = nullptr;
+  const char* otherPersonsRedirection = nullptr;
 };
 
 class SweepGuardPlaces : public SweepGuard, public ::testing::WithParamInterface<PlaceCase> {
  protected:
   void TearDown() override {
+    e2e::DeleteKeyTree(HKEY_USERS, kOtherPersonsHive);
     if (redirected_) {
       if (savedDownloads_.exists) {
         e2e::SetValue(HKEY_CURRENT_USER, kUserShellFolders, kDownloadsValue, savedDownloads_.type, savedDownloads_.data);
@@ -285,6 +293,10 @@ TEST_P(SweepGuardPlaces, APersonsFileStaysAndTheTraceNamesThePlace) {
   if (c.profileImagePath != nullptr) ListProfile(c.profileImagePath);
   const std::string place = c.place();
   if (c.redirectDownloads) RedirectDownloads(place.substr(0, place.size() - 1));
+  if (c.otherPersonsFolder != nullptr) {
+    e2e::SetString(HKEY_USERS, std::string(kOtherPersonsHive) + "\\" + kUserShellFolders, c.otherPersonsFolder,
+                   c.otherPersonsRedirection, REG_EXPAND_SZ);
+  }
   MakeOrdinaryFolder(place);
   const std::string directory = place + c.inside;
   MakeFolders(directory);
@@ -326,8 +338,12 @@ const PlaceCase kPlaceCases[] = {
     {"BelowAnotherProfilesDocuments", OtherPersonsDocuments, "suite-guard-product\\", "%SystemDrive%\\users\\suite-other"},
     {"BelowAProfileListedElsewhere", ProfileElsewhereDownloads, "suite-guard-product\\",
      "%SystemDrive%\\suite-e2e\\profile-elsewhere"},
-    // Wherever this account's folder is redirected.
+    // Wherever this account's folder is redirected, and a signed-in person's.
     {"BelowRedirectedDownloads", RedirectedDownloads, "suite-guard-product\\", nullptr, true},
+    {"BelowAnotherPersonsRedirectedDocuments", OtherPersonsRedirectedDocuments, "suite-guard-product\\",
+     "%SystemDrive%\\users\\suite-other", false, "Personal", "C:\\suite-e2e\\other-documents"},
+    {"BelowAnotherPersonsDesktopInTheirProfile", OtherPersonsWorkDesktop, "suite-guard-product\\",
+     "%SystemDrive%\\users\\suite-other", false, "Desktop", "%USERPROFILE%\\Work Desktop"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, SweepGuardPlaces, ::testing::ValuesIn(kPlaceCases),
