@@ -1,10 +1,8 @@
 // The Uninstaller under Wine: chaining, removal through Wine's own Add/Remove Programs, the hand-over
-// mode, locked files, and the guards that keep the clean-up from deleting what it must not. The wait
-// for an uninstaller's copy, the exit codes and the arguments a caller adds are in
+// mode, locked files and settings keys. The sweep guard's places are in sweep_guard_e2e_test.cpp; the
+// wait for an uninstaller's copy, the exit codes and the arguments a caller adds are in
 // chained_start_e2e_test.cpp.
 #include <gtest/gtest.h>
-
-#include <shlobj.h>
 
 #include <algorithm>
 #include <string>
@@ -905,100 +903,5 @@ TEST_F(Uninstaller, FilesLockedPastTheDeadlineStayAndTheRunEndsAboutFifteenSecon
   ExpectSettingsDeleted();
   for (Child& locker : lockers) e2e::Kill(locker);
 }
-
-// ---- The sweep never wipes a shared folder ----
-
-struct GuardCase {
-  const char* name;
-  std::string directory;  // the installation directory as the entry names it (" -f" + directory + "app.exe")
-  std::string canaryDirectory;  // where a plain file is put that must survive ("" = the scratch directory + directory)
-  bool swept;
-  int csidl = 0;  // when set, directory and canary directory are this shell folder
-  std::string (*folder)() = nullptr;  // when set, directory and canary directory are this folder
-  const char* profileImagePath = nullptr;  // when set, a user profile listed with this expandable path
-};
-
-// Another user's profile in the machine's list of profiles.
-const char kProfileList[] = "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\ProfileList";
-const std::string kOtherProfile = std::string(kProfileList) + "\\S-1-5-21-1-2-3-1001";
-
-class UninstallerSweepGuard : public Uninstaller, public ::testing::WithParamInterface<GuardCase> {
- protected:
-  void TearDown() override {
-    e2e::DeleteKeyTree(HKEY_LOCAL_MACHINE, kOtherProfile);
-    Uninstaller::TearDown();
-  }
-};
-
-TEST_P(UninstallerSweepGuard, SkipsRootsSharedFoldersAndRelativePaths) {
-  const GuardCase& c = GetParam();
-  std::string canaryDirectory = c.canaryDirectory.empty() ? scratch_ / c.directory : c.canaryDirectory;
-  if (c.csidl != 0) {
-    char folder[MAX_PATH] = {};
-    ASSERT_EQ(SHGetFolderPathA(nullptr, c.csidl | CSIDL_FLAG_CREATE, nullptr, 0, folder), S_OK);
-    canaryDirectory = std::string(folder) + "\\";
-  }
-  if (c.folder != nullptr) canaryDirectory = c.folder();
-  const std::string directory = c.csidl != 0 || c.folder != nullptr ? canaryDirectory : c.directory;
-  const bool created = CreateDirectoryA(canaryDirectory.c_str(), nullptr) != FALSE;
-  const std::string canary = canaryDirectory + "suite-canary-" + c.name + ".txt";
-  e2e::WriteText(canary, "must survive unless swept");
-  if (c.profileImagePath != nullptr) {
-    e2e::SetString(HKEY_LOCAL_MACHINE, kOtherProfile, "ProfileImagePath", c.profileImagePath, REG_EXPAND_SZ);
-  }
-  InstallSettings();
-  e2e::SetUninstallString(kLite, InstallerCommand("remove", directory + "app.exe"));
-
-  const std::string uninstaller = PlaceUninstaller();
-  EXPECT_EQ(e2e::WaitExit(e2e::Start(uninstaller, "Uninstaller.exe x", scratch_.path()), 60000), 0u);
-
-  EXPECT_NE(e2e::FileExists(canary), c.swept);
-  DeleteFileA(canary.c_str());
-  if (created) RemoveDirectoryA(canaryDirectory.c_str());  // a folder made for the case does not stay
-  ExpectSettingsDeleted();  // the settings keys go in every case
-}
-
-const GuardCase kGuardCases[] = {
-    {"OwnFolderIsSwept", "C:\\suite-e2e\\own-product\\", "C:\\suite-e2e\\own-product\\", true},
-    {"DriveRoot", "C:\\", "C:\\", false},
-    {"WindowsDirectory", "C:\\windows\\", "C:\\windows\\", false},
-    {"WindowsDirectoryOtherCase", "c:\\WINDOWS\\", "C:\\windows\\", false},
-    {"WindowsDirectoryThroughDotDot", "C:\\suite-e2e\\..\\windows\\", "C:\\windows\\", false},
-    {"SystemDirectory", "C:\\windows\\system32\\", "C:\\windows\\system32\\", false},
-    {"ProgramFiles", "C:\\Program Files\\", "C:\\Program Files\\", false},
-    {"ProgramFilesX86", "C:\\Program Files (x86)\\", "C:\\Program Files (x86)\\", false},
-    {"CommonFiles", "C:\\Program Files\\Common Files\\", "C:\\Program Files\\Common Files\\", false},
-    {"ProgramData", "C:\\ProgramData\\", "C:\\ProgramData\\", false},
-    {"UsersFolder", "C:\\users\\", "C:\\users\\", false},
-    {"UserProfile", "", "", false, CSIDL_PROFILE},
-    {"Desktop", "", "", false, CSIDL_DESKTOPDIRECTORY},
-    {"Documents", "", "", false, CSIDL_PERSONAL},
-    {"AppData", "", "", false, CSIDL_APPDATA},
-    {"LocalAppData", "", "", false, CSIDL_LOCAL_APPDATA},
-    {"PublicDesktop", "", "", false, CSIDL_COMMON_DESKTOPDIRECTORY},
-    {"PublicDocuments", "", "", false, CSIDL_COMMON_DOCUMENTS},
-    {"SystemX86", "", "", false, CSIDL_SYSTEMX86},
-    // What a 32-bit program (the shipped build) reaches the 64-bit system directory by. This
-    // 64-bit build knows no such alias, so the folder is an ordinary one here, made for the case:
-    // it is refused by name, as the shipped build refuses it.
-    {"SysnativeAlias", "c:\\WINDOWS\\sysnative\\", "C:\\windows\\Sysnative\\", false},
-    {"CommonFilesX86", "", "", false, CSIDL_PROGRAM_FILES_COMMONX86},
-    {"RelativePath", "reldir\\", "", false},
-    // Every user's folders, not only the account the Uninstaller runs as.
-    {"ProfileListedElsewhere", "C:\\suite-e2e\\profile-elsewhere\\", "C:\\suite-e2e\\profile-elsewhere\\", false, 0,
-     nullptr, "%SystemDrive%\\suite-e2e\\profile-elsewhere"},
-    {"ProfileListedElsewhereOtherCase", "c:\\SUITE-E2E\\Profile-Elsewhere\\", "C:\\suite-e2e\\profile-elsewhere\\",
-     false, 0, nullptr, "%SystemDrive%\\suite-e2e\\profile-elsewhere\\"},
-    {"UnlistedFolderInTheProfilesFolder", "C:\\users\\suite-someone\\", "C:\\users\\suite-someone\\", false},
-    {"PublicProfile", "C:\\users\\Public\\", "C:\\users\\Public\\", false},
-    {"PublicDesktopByPath", "C:\\users\\Public\\Desktop\\", "C:\\users\\Public\\Desktop\\", false},
-    {"PublicDocumentsByPath", "C:\\users\\Public\\Documents\\", "C:\\users\\Public\\Documents\\", false},
-    {"TempPath", "", "", false, 0, TempPath},
-    {"WindowsTemp", "C:\\windows\\temp\\", "C:\\windows\\temp\\", false},
-    {"FolderInsideAProfileIsSwept", "C:\\users\\Public\\suite-product\\", "C:\\users\\Public\\suite-product\\", true},
-};
-
-INSTANTIATE_TEST_SUITE_P(Table, UninstallerSweepGuard, ::testing::ValuesIn(kGuardCases),
-                         [](const ::testing::TestParamInfo<GuardCase>& info) { return info.param.name; });
 
 }  // namespace

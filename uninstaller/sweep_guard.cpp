@@ -1,5 +1,7 @@
 #include "sweep_guard.h"
 
+#include <algorithm>
+
 namespace {
 
 bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
@@ -28,6 +30,48 @@ std::size_t ShareRootLength(const std::string& path) {
   if (shareEnd == std::string::npos) shareEnd = path.size();
   if (shareEnd == serverEnd + 1) return 0;
   return shareEnd;
+}
+
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+// Takes one name onto `names`, which hold the root and the names before it: "." stays, ".." goes
+// up (never above the root), and the name goes in without its trailing dots and spaces (`trimmed`
+// is its length without them). False when nothing is left of a name but dots and spaces.
+bool TakeName(const std::string& name, std::size_t trimmed, std::vector<std::string>& names,
+              paths::LeadByteTest isLead) {
+  if (name == "..") {
+    if (names.size() > 1) names.pop_back();
+  } else if (!name.empty() && name != ".") {
+    if (trimmed == 0) return false;
+    names.push_back(FoldCase(name.substr(0, trimmed), isLead));
+  }
+  return true;
+}
+
+// The names of a path's remainder behind its root, resolved onto `names` (which hold the root). A
+// trail byte is never taken for a separator, a dot or a space.
+bool AddNames(const std::string& rest, std::vector<std::string>& names, paths::LeadByteTest isLead) {
+  std::string name;
+  std::size_t trimmed = 0;
+  for (std::size_t i = 0; i < rest.size();) {
+    const bool pair = isLead(static_cast<unsigned char>(rest[i])) && i + 1 < rest.size();
+    if (!pair && IsSeparator(rest[i])) {
+      if (!TakeName(name, trimmed, names, isLead)) return false;
+      name.clear();
+      trimmed = 0;
+      ++i;
+      continue;
+    }
+    name.append(rest, i, pair ? 2 : 1);
+    if (pair || (rest[i] != '.' && rest[i] != ' ')) trimmed = name.size();
+    i += pair ? 2 : 1;
+  }
+  return TakeName(name, trimmed, names, isLead);
+}
+
+bool IsAtOrBelow(const std::vector<std::string>& directory, const std::vector<std::string>& folder) {
+  return !folder.empty() && directory.size() >= folder.size() &&
+         std::equal(folder.begin(), folder.end(), directory.begin());
 }
 
 }  // namespace
@@ -64,19 +108,57 @@ std::string DrivePathOfAdminShare(const std::string& path) {
   return std::string(1, shareName[0]) + ":" + (rest.empty() ? "\\" : rest);
 }
 
-SweepVerdict JudgeSweep(const std::string& directory, const std::vector<std::string>& sharedFolders,
+std::vector<std::string> GuardNames(const std::string& path, paths::LeadByteTest isLead) {
+  if (!IsFullPath(path)) return {};
+  std::vector<std::string> names;
+  std::size_t rootLength = ShareRootLength(path);
+  if (rootLength == 0) rootLength = 2;  // "X:"
+  names.push_back(FoldCase(path.substr(0, rootLength), isLead));
+  if (!AddNames(path.substr(rootLength), names, isLead)) return {};
+  return names;
+}
+
+std::string GuardForm(const std::string& path, paths::LeadByteTest isLead) {
+  std::string form;
+  const std::vector<std::string> names = GuardNames(path, isLead);
+  for (const std::string& name : names) form += (form.empty() ? "" : "\\") + name;
+  if (names.size() == 1) form += "\\";  // a root keeps its backslash
+  return form;
+}
+
+SweepVerdict JudgeSweep(const std::string& directory, const std::vector<RefusedPlace>& places,
                         paths::LeadByteTest isLead) {
   if (!IsFullPath(directory)) return SweepVerdict{SweepVerdict::NotFullPath, std::string()};
   if (IsRootPath(directory, isLead)) return SweepVerdict{SweepVerdict::Root, directory};
   // A folder reached through an administrative share is the folder on that drive.
   const std::string local = DrivePathOfAdminShare(directory);
   if (IsRootPath(local, isLead)) return SweepVerdict{SweepVerdict::Root, local};
-  for (const std::string& shared : sharedFolders) {
-    if (!shared.empty() && (SamePath(directory, shared, isLead) || SamePath(local, shared, isLead))) {
-      return SweepVerdict{SweepVerdict::SharedFolder, shared};
+  // Both spellings name by name; ".." may lead up to a root.
+  std::vector<std::vector<std::string>> spellings = {GuardNames(directory, isLead), GuardNames(local, isLead)};
+  for (const std::vector<std::string>& names : spellings) {
+    if (names.empty()) return SweepVerdict{SweepVerdict::NotFullPath, std::string()};
+    if (names.size() == 1) return SweepVerdict{SweepVerdict::Root, names.front() + "\\"};
+  }
+  // The nearest refused place names the verdict: the folder itself before a folder it is inside,
+  // System32 before the Windows directory.
+  SweepVerdict verdict{SweepVerdict::Allowed, std::string()};
+  std::size_t nearest = 0;  // how many names the place that decided has
+  for (const RefusedPlace& place : places) {
+    const std::vector<std::string> refused = GuardNames(place.folder, isLead);
+    if (refused.size() <= nearest) continue;
+    for (const std::vector<std::string>& names : spellings) {
+      if (names == refused) {
+        verdict = SweepVerdict{SweepVerdict::SharedFolder, place.folder};
+      } else if (place.below && IsAtOrBelow(names, refused)) {
+        verdict = SweepVerdict{SweepVerdict::InsideSharedFolder, place.folder};
+      } else {
+        continue;
+      }
+      nearest = refused.size();
+      break;
     }
   }
-  return SweepVerdict{SweepVerdict::Allowed, std::string()};
+  return verdict;
 }
 
 std::string DescribeSweepVerdict(const SweepVerdict& verdict, const std::string& directory) {
@@ -91,6 +173,8 @@ std::string DescribeSweepVerdict(const SweepVerdict& verdict, const std::string&
       return "sweep guard: refused " + quoted + ": the root \"" + verdict.folder + "\"";
     case SweepVerdict::SharedFolder:
       return "sweep guard: refused " + quoted + ": the shared folder \"" + verdict.folder + "\"";
+    case SweepVerdict::InsideSharedFolder:
+      return "sweep guard: refused " + quoted + ": inside the shared folder \"" + verdict.folder + "\"";
   }
   return std::string();
 }
@@ -107,9 +191,9 @@ std::string PathOfFinalName(const std::string& finalName) {
 }
 
 FinalPathVerdict JudgeFinalPath(bool isLink, const std::string& directory, const std::string& finalPath,
-                                const std::vector<std::string>& sharedFolders, paths::LeadByteTest isLead) {
+                                const std::vector<RefusedPlace>& places, paths::LeadByteTest isLead) {
   if (isLink) return FinalPathVerdict{FinalPathVerdict::Link, SweepVerdict{}};
-  const SweepVerdict guard = JudgeSweep(finalPath, sharedFolders, isLead);
+  const SweepVerdict guard = JudgeSweep(finalPath, places, isLead);
   if (guard.reason != SweepVerdict::Allowed) return FinalPathVerdict{FinalPathVerdict::Refused, guard};
   if (!SamePath(directory, finalPath, isLead)) return FinalPathVerdict{FinalPathVerdict::OtherFolder, guard};
   return FinalPathVerdict{FinalPathVerdict::Allowed, guard};
@@ -130,6 +214,8 @@ std::string DescribeFinalPathVerdict(const FinalPathVerdict& verdict, const std:
           return refused + "it leads to " + target + ", the root \"" + verdict.guard.folder + "\"";
         case SweepVerdict::SharedFolder:
           return refused + "it leads to " + target + ", the shared folder \"" + verdict.guard.folder + "\"";
+        case SweepVerdict::InsideSharedFolder:
+          return refused + "it leads to " + target + ", inside the shared folder \"" + verdict.guard.folder + "\"";
         default:
           return refused + "it leads to " + target + ", not a full path";
       }
@@ -139,7 +225,7 @@ std::string DescribeFinalPathVerdict(const FinalPathVerdict& verdict, const std:
   return std::string();
 }
 
-bool MaySweep(const std::string& directory, const std::vector<std::string>& sharedFolders,
+bool MaySweep(const std::string& directory, const std::vector<RefusedPlace>& places,
               paths::LeadByteTest isLead) {
-  return JudgeSweep(directory, sharedFolders, isLead).reason == SweepVerdict::Allowed;
+  return JudgeSweep(directory, places, isLead).reason == SweepVerdict::Allowed;
 }

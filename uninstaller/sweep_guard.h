@@ -1,6 +1,6 @@
 // Whether the clean-up may sweep an installation directory. The directory comes from a path in
-// the registry, so a drive root, a share root, a relative path or one of the machine's shared
-// folders must never be swept.
+// the registry, so a drive root, a share root, a relative path, one of the machine's shared
+// folders, or any folder inside the Windows directory or a person's own folders must never be swept.
 #pragma once
 
 #include <string>
@@ -21,6 +21,25 @@ bool IsRootPath(const std::string& path, paths::LeadByteTest isLead);
 // exactly), trailing backslashes ignored.
 bool SamePath(const std::string& a, const std::string& b, paths::LeadByteTest isLead);
 
+// A folder the clean-up must never sweep; with `below`, no folder inside it either (the Windows
+// directory, a person's Desktop or Documents). Without it, a folder inside stays allowed (Program
+// Files\numiDesk, a per-user application folder inside a profile).
+struct RefusedPlace {
+  std::string folder;
+  bool below = false;
+};
+
+// A full path as the guard compares folders, name by name: the root first ("C:" or
+// "\\SERVER\SHARE"), then each name. "\" and "/" separate, repeated separators count once, "."
+// and ".." are resolved as Windows resolves them (never above the root), the trailing dots and
+// spaces of a name are dropped, and ASCII letters are upper-cased (trail bytes of double-byte
+// characters left alone). Empty when the path is no full path (see IsFullPath), or when a name is
+// made of dots and spaces only (other than "." and ".."), which no folder is named.
+std::vector<std::string> GuardNames(const std::string& path, paths::LeadByteTest isLead);
+
+// GuardNames joined with "\" (a root alone as "C:\"); empty when they are.
+std::string GuardForm(const std::string& path, paths::LeadByteTest isLead);
+
 // For an administrative share "\\server\X$\rest", the drive path "X:\rest" it stands for, so that
 // a shared folder is recognised under that name too; any other path unchanged.
 std::string DrivePathOfAdminShare(const std::string& path);
@@ -32,14 +51,17 @@ struct SweepVerdict {
     NotFullPath,   // relative, or a device path
     Root,          // a drive or share root, also one reached through an administrative share
     SharedFolder,  // one of the machine's shared folders; `folder` names the one it matched
+    InsideSharedFolder,  // inside a refused place with `below`; `folder` names that place
   };
   Reason reason = NotFullPath;
   std::string folder;
 };
 
-// `directory` is the installation directory as a normalized full path; `sharedFolders` the
-// machine's well-known folders, normalized the same way.
-SweepVerdict JudgeSweep(const std::string& directory, const std::vector<std::string>& sharedFolders,
+// `directory` is the installation directory as a normalized full path; `places` the machine's
+// refused places, normalized the same way. Both are compared in their guard form, so another
+// spelling of a refused folder (letter case, trailing dots and spaces, "..", "/") is refused too;
+// a device path (\\?\, \\.\) is no full path and so refused as well.
+SweepVerdict JudgeSweep(const std::string& directory, const std::vector<RefusedPlace>& places,
                         paths::LeadByteTest isLead);
 
 // The verdict as a line of the trace, naming the directory and what it matched; for an empty
@@ -66,11 +88,11 @@ struct FinalPathVerdict {
 // `directory` is the installation directory as judged, `finalPath` the folder that it opened as
 // (PathOfFinalName of its final path); both normalized as for JudgeSweep.
 FinalPathVerdict JudgeFinalPath(bool isLink, const std::string& directory, const std::string& finalPath,
-                                const std::vector<std::string>& sharedFolders, paths::LeadByteTest isLead);
+                                const std::vector<RefusedPlace>& places, paths::LeadByteTest isLead);
 
 // A refusal as a line of the trace, naming the directory as written and the folder it leads to.
 std::string DescribeFinalPathVerdict(const FinalPathVerdict& verdict, const std::string& directory,
                                      const std::string& finalPath);
 
-bool MaySweep(const std::string& directory, const std::vector<std::string>& sharedFolders,
+bool MaySweep(const std::string& directory, const std::vector<RefusedPlace>& places,
               paths::LeadByteTest isLead);

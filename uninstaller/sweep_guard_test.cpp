@@ -6,8 +6,14 @@
 
 namespace {
 
-const std::vector<std::string> kShared = {"C:\\windows", "C:\\Program Files",
-                                          "C:\\users\\Public\\Documents"};
+// The Windows directory, a person's Downloads, and Documents redirected to a share refuse every
+// folder inside them too; Program Files, a profile and the public Documents only themselves.
+const std::vector<RefusedPlace> kShared = {
+    {"C:\\windows", true},           {"C:\\Program Files", false},
+    {"C:\\users\\Public\\Documents", false}, {"C:\\users\\bob", false},
+    {"C:\\users\\bob\\Downloads", true}, {"\\\\files\\home\\bob\\Documents", true},
+    {"C:\\windows\\system32", true},     {"C:\\windows\\Temp", false},
+};
 
 using V = SweepVerdict;
 
@@ -48,7 +54,33 @@ const SweepCase kSweepCases[] = {
     {"WindowsDirectory", "C:\\WINDOWS\\", false, V::SharedFolder, "C:\\windows"},
     {"ProgramFilesOtherCase", "c:\\program files", false, V::SharedFolder, "C:\\Program Files"},
     {"SharedFolderWithBackslashes", "C:\\users\\public\\documents\\\\", false, V::SharedFolder, "C:\\users\\Public\\Documents"},
-    {"InsideWindowsDirectory", "C:\\windows\\numiDesk\\", true, V::Allowed, ""},
+    // Everything inside the Windows directory or a person's folder, however it is spelled.
+    {"InsideWindowsDirectory", "C:\\windows\\numiDesk\\", false, V::InsideSharedFolder, "C:\\windows"},
+    // The nearest place names the refusal.
+    {"DeepInsideSystem32", "c:\\WINDOWS\\System32\\drivers\\numi", false, V::InsideSharedFolder,
+     "C:\\windows\\system32"},
+    {"WindowsTempItself", "C:\\Windows\\TEMP\\", false, V::SharedFolder, "C:\\windows\\Temp"},
+    {"InsideWithTrailingDotsAndSpaces", "C:\\Windows. .\\numiDesk.\\", false, V::InsideSharedFolder, "C:\\windows"},
+    {"InsideThroughDotDot", "C:\\Apps\\..\\Windows\\.\\numiDesk", false, V::InsideSharedFolder, "C:\\windows"},
+    {"InsideWithSlashes", "C:\\Windows/Temp/numiDesk/", false, V::InsideSharedFolder, "C:\\windows"},
+    {"InsideWithDoubledSeparators", "C:\\\\Windows\\\\Fonts", false, V::InsideSharedFolder, "C:\\windows"},
+    {"InsideThroughAdminShare", "\\\\localhost\\C$\\Windows\\Fonts\\", false, V::InsideSharedFolder, "C:\\windows"},
+    {"DevicePathInsideWindows", "\\\\?\\C:\\Windows\\numiDesk\\", false, V::NotFullPath, ""},
+    {"InsidePersonsDownloads", "C:\\Users\\BOB\\downloads\\Setups\\numiDesk\\", false, V::InsideSharedFolder,
+     "C:\\users\\bob\\Downloads"},
+    {"PersonsDownloads", "C:\\users\\bob\\Downloads\\", false, V::SharedFolder, "C:\\users\\bob\\Downloads"},
+    {"InsideRedirectedDocuments", "\\\\FILES\\Home\\bob\\documents\\numiDesk", false, V::InsideSharedFolder,
+     "\\\\files\\home\\bob\\Documents"},
+    {"ProfileRoot", "c:\\users\\Bob\\", false, V::SharedFolder, "C:\\users\\bob"},
+    {"DotDotUpToTheRoot", "C:\\Apps\\..\\..\\", false, V::Root, "C:\\"},
+    {"NameOfDotsOnly", "C:\\Apps\\...\\numiDesk\\", false, V::NotFullPath, ""},
+    {"NameOfDotsAndSpacesOnly", "C:\\Apps\\. .\\", false, V::NotFullPath, ""},
+    // Folders beside a refused place, or inside one that refuses only itself, stay allowed.
+    {"PerUserApplicationFolder", "C:\\users\\bob\\AppData\\Local\\numiDesk\\", true, V::Allowed, ""},
+    {"NameThatStartsLikeWindows", "C:\\WindowsApps\\numiDesk\\", true, V::Allowed, ""},
+    {"NameThatStartsLikeDownloads", "C:\\users\\bob\\Downloads2\\", true, V::Allowed, ""},
+    {"OutOfWindowsThroughDotDot", "C:\\Windows\\..\\Apps\\numiDesk\\", true, V::Allowed, ""},
+    {"InsidePublicDocumentsRefusedOnlyItself", "C:\\users\\Public\\Documents\\numiDesk\\", true, V::Allowed, ""},
     {"WindowsThroughAdminShare", "\\\\localhost\\C$\\Windows\\", false, V::SharedFolder, "C:\\windows"},
     {"RootThroughAdminShare", "\\\\127.0.0.1\\c$\\", false, V::Root, "\\\\127.0.0.1\\c$\\"},
     {"ProductThroughAdminShare", "\\\\srv\\C$\\Apps\\numiDesk\\", true, V::Allowed, ""},
@@ -69,6 +101,33 @@ TEST(DescribeSweepVerdict, NamesTheDirectoryAndWhatItMatched) {
             "sweep guard: refused \"C:\\\": the root \"C:\\\"");
   EXPECT_EQ(DescribeSweepVerdict(SweepVerdict{V::SharedFolder, "C:\\WINDOWS"}, "c:\\windows\\"),
             "sweep guard: refused \"c:\\windows\\\": the shared folder \"C:\\WINDOWS\"");
+  EXPECT_EQ(DescribeSweepVerdict(SweepVerdict{V::InsideSharedFolder, "C:\\WINDOWS"}, "c:\\windows\\x\\"),
+            "sweep guard: refused \"c:\\windows\\x\\\": inside the shared folder \"C:\\WINDOWS\"");
+}
+
+TEST(GuardNames, ResolvesAsWindowsDoes) {
+  using Names = std::vector<std::string>;
+  EXPECT_EQ(GuardNames("c:\\Windows\\system32\\", paths::NoLeadBytes), (Names{"C:", "WINDOWS", "SYSTEM32"}));
+  EXPECT_EQ(GuardNames("C:\\a. \\.\\b\\..\\c", paths::NoLeadBytes), (Names{"C:", "A", "C"}));
+  EXPECT_EQ(GuardNames("C:\\..\\..\\a", paths::NoLeadBytes), (Names{"C:", "A"}));
+  EXPECT_EQ(GuardNames("\\\\srv\\Share\\..\\a", paths::NoLeadBytes), (Names{"\\\\SRV\\SHARE", "A"}));
+  EXPECT_EQ(GuardNames("C:\\a\\.. .\\", paths::NoLeadBytes), Names{});
+  EXPECT_EQ(GuardNames("a\\b", paths::NoLeadBytes), Names{});
+  EXPECT_EQ(GuardForm("C:\\a\\\\b/c\\", paths::NoLeadBytes), "C:\\A\\B\\C");
+  EXPECT_EQ(GuardForm("c:\\a\\..", paths::NoLeadBytes), "C:\\");
+}
+
+TEST(GuardNames, NeverSplitsOrTrimsADoubleByteCharacter) {
+  using Names = std::vector<std::string>;
+  // In code page 932, 0x95 0x5C is one character: its trail byte is no separator.
+  EXPECT_EQ(GuardNames("C:\\\x95\x5C\\a", test_cp::Cp932LeadByte), (Names{"C:", "\x95\x5C", "A"}));
+  EXPECT_EQ(GuardNames("C:\\\x95\x5C\\a", paths::NoLeadBytes), (Names{"C:", "\x95", "A"}));
+  // Nor a letter to fold: 0x83 0x61 stays as it is.
+  EXPECT_EQ(GuardNames("C:\\\x83\x61" "a", test_cp::Cp932LeadByte), (Names{"C:", "\x83\x61" "A"}));
+  // A place whose name ends in such a character refuses what is inside it, and no more.
+  const std::vector<RefusedPlace> places = {{"C:\\\x95\x5C", true}};
+  EXPECT_EQ(JudgeSweep("C:\\\x95\x5C\\a\\", places, test_cp::Cp932LeadByte).reason, V::InsideSharedFolder);
+  EXPECT_EQ(JudgeSweep("C:\\\x95\x5C" "a\\", places, test_cp::Cp932LeadByte).reason, V::Allowed);
 }
 
 TEST(DrivePathOfAdminShare, MapsOnlyDriveLetterShares) {
@@ -130,6 +189,9 @@ const FinalPathCase kFinalPathCases[] = {
      "sweep guard: refused \"W\\\": it leads to \"C:\\victim\\numiDesk\", another folder"},
     {"LeadsToASharedFolder", false, "C:\\Apps\\numiDesk", "C:\\WINDOWS", FinalPathVerdict::Refused,
      "sweep guard: refused \"W\\\": it leads to \"C:\\WINDOWS\", the shared folder \"C:\\windows\""},
+    {"LeadsInsideTheWindowsDirectory", false, "C:\\Apps\\numiDesk", "C:\\WINDOWS\\TEMP\\NUMIDESK",
+     FinalPathVerdict::Refused,
+     "sweep guard: refused \"W\\\": it leads to \"C:\\WINDOWS\\TEMP\\NUMIDESK\", inside the shared folder \"C:\\windows\""},
     {"LeadsToARoot", false, "C:\\Apps\\numiDesk", "D:\\", FinalPathVerdict::Refused,
      "sweep guard: refused \"W\\\": it leads to \"D:\\\", the root \"D:\\\""},
     {"LeadsToNoFullPath", false, "C:\\Apps\\numiDesk", "\\\\?\\Volume{x}\\Apps", FinalPathVerdict::Refused,

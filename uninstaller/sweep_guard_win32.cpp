@@ -2,7 +2,9 @@
 
 #include <windows.h>
 
+#include <knownfolders.h>
 #include <shlobj.h>
+
 
 #include "chained_entry.h"
 #include "link_checks_win32.h"
@@ -37,6 +39,17 @@ std::string FolderOf(int csidl) {
   return buffer;
 }
 
+// A known folder of the running account (one that has no CSIDL); empty when the system does not
+// know it. Read through shell32 alone: the program imports no DLL that could be planted beside it.
+std::string KnownFolderOf(REFKNOWNFOLDERID id) {
+  PIDLIST_ABSOLUTE list = nullptr;
+  if (SHGetKnownFolderIDList(id, KF_FLAG_DONT_VERIFY, nullptr, &list) != S_OK || list == nullptr) return std::string();
+  char buffer[MAX_PATH] = {};
+  const bool read = SHGetPathFromIDListA(list, buffer) != FALSE;
+  ILFree(list);
+  return read ? buffer : std::string();
+}
+
 std::string RegistryFolder(REGSAM view, const char* valueName) {
   win::UniqueKey key;
   if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion", 0,
@@ -62,67 +75,147 @@ std::vector<std::string> SubdirectoriesOf(const std::string& folder) {
   return subdirectories;
 }
 
-// Every user's folders, not only those of the account this program runs as (an administrator's,
-// when a user elevated it): the profiles folder and every folder in it, each profile root the
-// machine lists, and the public profile with its Desktop and Documents.
-void AddProfileFolders(const std::string& profilesFolder, std::vector<std::string>& folders) {
+bool StartsWithNoCase(const std::string& text, const std::string& start) {
+  return text.size() >= start.size() &&
+         CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, text.c_str(), static_cast<int>(start.size()), start.c_str(),
+                        static_cast<int>(start.size())) == CSTR_EQUAL;
+}
+
+// A string value as it is stored, variables unexpanded; empty when missing, of another type, or
+// longer than a path can be.
+std::string StoredStringValue(HKEY key, const char* valueName) {
+  char buffer[MAX_PATH] = {};
+  DWORD size = sizeof(buffer);
+  if (RegGetValueA(key, nullptr, valueName, RRF_RT_REG_SZ | RRF_RT_REG_EXPAND_SZ | RRF_NOEXPAND, nullptr, buffer,
+                   &size) != ERROR_SUCCESS) {
+    return std::string();
+  }
+  return buffer;
+}
+
+// A person's own folders, by the names Windows gives them inside a profile.
+const char* const kPersonalFolderNames[] = {"Desktop", "Documents", "Downloads", "Pictures", "Music",
+                                            "Videos",  "Favorites", "OneDrive",  "My Documents"};
+
+// Where a profile's person redirected their folders, as their own registry says, when it is loaded
+// (a person signed in, or the account this program runs as). A profile's registry that is not
+// loaded is not loaded for this: its folders count by their names inside the profile. Only paths
+// of the profile itself ("%USERPROFILE%\...") and plain paths are taken; a path with any other
+// variable would need that person's environment.
+std::vector<std::string> RedirectedFolders(const std::string& sid, const std::string& profile) {
+  std::vector<std::string> folders;
+  win::UniqueKey key;
+  const std::string path = sid + "\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
+  if (RegOpenKeyExA(HKEY_USERS, path.c_str(), 0, KEY_QUERY_VALUE | kRegistryView, key.put()) != ERROR_SUCCESS) {
+    return folders;
+  }
+  const char* const values[] = {"Desktop", "Personal", "My Pictures", "My Music", "My Video", "Favorites",
+                                "{374DE290-123F-4565-9164-39C4925E467B}"};  // the last: Downloads
+  const std::string variable = "%USERPROFILE%";
+  for (const char* value : values) {
+    const std::string stored = StoredStringValue(key.get(), value);
+    if (StartsWithNoCase(stored, variable)) {
+      folders.push_back(profile + stored.substr(variable.size()));
+    } else if (!stored.empty() && stored.find('%') == std::string::npos) {
+      folders.push_back(stored);
+    }
+  }
+  return folders;
+}
+
+// A profile: its root refused itself (the per-user application folders inside it stay allowed),
+// and its person's folders with everything inside them.
+void AddProfile(const std::string& profile, const std::vector<std::string>& redirected,
+                std::vector<RefusedPlace>& places) {
+  if (profile.empty()) return;
+  places.push_back(RefusedPlace{profile, false});
+  for (const char* name : kPersonalFolderNames) places.push_back(RefusedPlace{profile + "\\" + name, true});
+  // OneDrive of a work or school account: "OneDrive - Company".
+  for (const std::string& child : SubdirectoriesOf(profile)) {
+    if (StartsWithNoCase(paths::FileNamePart(child, platform::SystemLeadByte), "OneDrive")) {
+      places.push_back(RefusedPlace{child, true});
+    }
+  }
+  for (const std::string& folder : redirected) places.push_back(RefusedPlace{folder, true});
+}
+
+// Every profile the machine has, not only that of the account this program runs as (an
+// administrator's, when a user elevated it; SYSTEM's, under a management tool): each profile the
+// machine lists, the default and public profiles, and every folder in the profiles folder.
+void AddProfiles(const std::string& profilesFolder, std::vector<RefusedPlace>& places) {
   std::vector<std::string> profilesFolders = {profilesFolder};
   win::UniqueKey list;
   if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\ProfileList", 0,
                     KEY_READ | kRegistryView, list.put()) == ERROR_SUCCESS) {
-    for (const std::string& profile : SubkeyNames(list.get())) {
+    for (const std::string& sid : SubkeyNames(list.get())) {
       win::UniqueKey key;
-      if (RegOpenKeyExA(list.get(), profile.c_str(), 0, KEY_QUERY_VALUE | kRegistryView, key.put()) ==
-          ERROR_SUCCESS) {
-        folders.push_back(ExpandedStringValue(key.get(), "ProfileImagePath"));
+      if (RegOpenKeyExA(list.get(), sid.c_str(), 0, KEY_QUERY_VALUE | kRegistryView, key.put()) == ERROR_SUCCESS) {
+        const std::string profile = ExpandedStringValue(key.get(), "ProfileImagePath");
+        AddProfile(profile, RedirectedFolders(sid, profile), places);
       }
     }
     profilesFolders.push_back(ExpandedStringValue(list.get(), "ProfilesDirectory"));
-    const std::string publicProfile = ExpandedStringValue(list.get(), "Public");
-    if (!publicProfile.empty()) {
-      folders.push_back(publicProfile);
-      folders.push_back(publicProfile + "\\Desktop");
-      folders.push_back(publicProfile + "\\Documents");
-    }
+    AddProfile(ExpandedStringValue(list.get(), "Public"), {}, places);
+    AddProfile(ExpandedStringValue(list.get(), "Default"), {}, places);
   }
   for (const std::string& folder : profilesFolders) {
-    folders.push_back(folder);
-    for (const std::string& child : SubdirectoriesOf(folder)) folders.push_back(child);
+    if (folder.empty()) continue;
+    places.push_back(RefusedPlace{folder, false});
+    for (const std::string& child : SubdirectoriesOf(folder)) AddProfile(child, {}, places);
   }
 }
 
 }  // namespace
 
-std::vector<std::string> SharedFolders() {
-  std::vector<std::string> folders;
-  folders.push_back(ReadPath([](char* b, DWORD n) { return GetWindowsDirectoryA(b, n); }));
-  folders.push_back(ReadPath([](char* b, DWORD n) { return GetSystemDirectoryA(b, n); }));
-  folders.push_back(ReadPath([](char* b, DWORD n) { return GetSystemWow64DirectoryA(b, n); }));
-  const int csidls[] = {
-      CSIDL_WINDOWS,           CSIDL_SYSTEM,           CSIDL_SYSTEMX86,
-      CSIDL_PROGRAM_FILES,     CSIDL_PROGRAM_FILESX86, CSIDL_PROGRAM_FILES_COMMON,
-      CSIDL_PROGRAM_FILES_COMMONX86, CSIDL_COMMON_APPDATA, CSIDL_PROFILE,
-      CSIDL_DESKTOPDIRECTORY,  CSIDL_COMMON_DESKTOPDIRECTORY, CSIDL_PERSONAL,
-      CSIDL_COMMON_DOCUMENTS,  CSIDL_APPDATA,          CSIDL_LOCAL_APPDATA,
+std::vector<RefusedPlace> RefusedPlaces() {
+  std::vector<RefusedPlace> places;
+  // The Windows directory and the system directories, with everything inside them.
+  const std::string windows = ReadPath([](char* b, DWORD n) { return GetWindowsDirectoryA(b, n); });
+  const std::string folders[] = {
+      windows,
+      ReadPath([](char* b, DWORD n) { return GetSystemDirectoryA(b, n); }),
+      ReadPath([](char* b, DWORD n) { return GetSystemWow64DirectoryA(b, n); }),
+      FolderOf(CSIDL_WINDOWS),
+      FolderOf(CSIDL_SYSTEM),
+      FolderOf(CSIDL_SYSTEMX86),
+      // A 32-bit program reaches the 64-bit system directory under this alias.
+      windows.empty() ? std::string() : windows + "\\Sysnative",
   };
-  for (int csidl : csidls) folders.push_back(FolderOf(csidl));
-  // The folder that holds the users' profiles, and every user's folders.
-  AddProfileFolders(paths::DirectoryPart(FolderOf(CSIDL_PROFILE), platform::SystemLeadByte), folders);
+  for (const std::string& folder : folders) places.push_back(RefusedPlace{folder, true});
+  // The shared folders themselves; a product's folder inside them stays allowed.
+  const int shared[] = {
+      CSIDL_PROGRAM_FILES,        CSIDL_PROGRAM_FILESX86, CSIDL_PROGRAM_FILES_COMMON, CSIDL_PROGRAM_FILES_COMMONX86,
+      CSIDL_COMMON_APPDATA,       CSIDL_PROFILE,          CSIDL_APPDATA,              CSIDL_LOCAL_APPDATA,
+  };
+  for (int csidl : shared) places.push_back(RefusedPlace{FolderOf(csidl), false});
+  // The running account's own folders and the public ones, wherever they are redirected, with
+  // everything inside them.
+  const int personal[] = {
+      CSIDL_DESKTOPDIRECTORY,        CSIDL_PERSONAL,         CSIDL_MYPICTURES,     CSIDL_MYMUSIC,
+      CSIDL_MYVIDEO,                 CSIDL_FAVORITES,        CSIDL_COMMON_DESKTOPDIRECTORY,
+      CSIDL_COMMON_DOCUMENTS,        CSIDL_COMMON_PICTURES,  CSIDL_COMMON_MUSIC,   CSIDL_COMMON_VIDEO,
+      CSIDL_COMMON_FAVORITES,
+  };
+  for (int csidl : personal) places.push_back(RefusedPlace{FolderOf(csidl), true});
+  places.push_back(RefusedPlace{KnownFolderOf(FOLDERID_Downloads), true});
+  places.push_back(RefusedPlace{KnownFolderOf(FOLDERID_PublicDownloads), true});
+  places.push_back(RefusedPlace{KnownFolderOf(FOLDERID_SkyDrive), true});
+  // The folder that holds the users' profiles, and every profile in it or elsewhere.
+  AddProfiles(paths::DirectoryPart(FolderOf(CSIDL_PROFILE), platform::SystemLeadByte), places);
   // The temporary folders: this account's and the machine's.
-  folders.push_back(ReadPath([](char* b, DWORD n) { return GetTempPathA(n, b); }));
-  if (!folders.front().empty()) folders.push_back(folders.front() + "\\Temp");
+  places.push_back(RefusedPlace{ReadPath([](char* b, DWORD n) { return GetTempPathA(n, b); }), false});
+  if (!windows.empty()) places.push_back(RefusedPlace{windows + "\\Temp", false});
   // Program Files and Common Files of both views, whichever view this program has.
   const char* values[] = {"ProgramFilesDir",        "ProgramFilesDir (x86)", "ProgramW6432Dir",
                           "CommonFilesDir",         "CommonFilesDir (x86)",  "CommonW6432Dir"};
   for (REGSAM view : {KEY_WOW64_32KEY, KEY_WOW64_64KEY}) {
-    for (const char* value : values) folders.push_back(RegistryFolder(view, value));
+    for (const char* value : values) places.push_back(RefusedPlace{RegistryFolder(view, value), false});
   }
-  // A 32-bit program reaches the 64-bit system directory under this alias.
-  if (!folders.front().empty()) folders.push_back(folders.front() + "\\Sysnative");
-  for (std::string& folder : folders) {
-    if (!folder.empty()) folder = platform::ComparablePath(folder);
+  std::vector<RefusedPlace> known;
+  for (RefusedPlace& place : places) {
+    if (!place.folder.empty()) known.push_back(RefusedPlace{platform::ComparablePath(place.folder), place.below});
   }
-  return folders;
+  return known;
 }
 
 HeldDirectory HoldInstallationDirectory(const std::string& installationDirectory) {
@@ -131,9 +224,9 @@ HeldDirectory HoldInstallationDirectory(const std::string& installationDirectory
     trace::Line(DescribeSweepVerdict(SweepVerdict{SweepVerdict::NotFullPath, std::string()}, installationDirectory).c_str());
     return HeldDirectory{};
   }
-  const std::vector<std::string> sharedFolders = SharedFolders();
+  const std::vector<RefusedPlace> places = RefusedPlaces();
   const std::string judged = platform::ComparablePath(installationDirectory);
-  const SweepVerdict verdict = JudgeSweep(judged, sharedFolders, platform::SystemLeadByte);
+  const SweepVerdict verdict = JudgeSweep(judged, places, platform::SystemLeadByte);
   if (verdict.reason != SweepVerdict::Allowed) {
     trace::Line(DescribeSweepVerdict(verdict, installationDirectory).c_str());
     return HeldDirectory{};
@@ -163,7 +256,7 @@ HeldDirectory HoldInstallationDirectory(const std::string& installationDirectory
       GetFileAttributesA(WithoutTrailingBackslashes(installationDirectory, platform::SystemLeadByte).c_str());
   const bool isLink = ((attributes | (named == INVALID_FILE_ATTRIBUTES ? 0 : named)) & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
   const std::string linkTarget = isLink ? LinkTarget(installationDirectory, held.folder) : held.folder;
-  const FinalPathVerdict opened = JudgeFinalPath(isLink, judged, platform::ComparablePath(held.folder), sharedFolders,
+  const FinalPathVerdict opened = JudgeFinalPath(isLink, judged, platform::ComparablePath(held.folder), places,
                                                 platform::SystemLeadByte);
   trace::Line(DescribeFinalPathVerdict(opened, installationDirectory, linkTarget).c_str());
   if (opened.reason != FinalPathVerdict::Allowed) return HeldDirectory{};

@@ -1,14 +1,20 @@
-// The sweep guard's Windows half: the machine's shared folders, which a clean-up must never sweep.
+// The sweep guard's Windows half: the places a clean-up must never sweep, and the installation
+// directory opened and judged as the folder it really is.
 #pragma once
 
 #include <string>
 #include <vector>
 
+#include "sweep_guard.h"
 #include "unique_handle.h"
 
-// Windows, System32 and its aliases, Program Files and Common Files of both views, every user's
-// profile folders, the public profile, and the temporary folders; each as a comparable path.
-std::vector<std::string> SharedFolders();
+// With everything inside them: the Windows directory (System32 and its aliases with it), and a
+// person's own folders (Desktop, Documents, Downloads, Pictures, Music, Videos, Favorites,
+// OneDrive) in every profile the machine has, and wherever the running account's, or a signed-in
+// person's, are redirected. Themselves only: Program Files and Common Files of both views,
+// ProgramData, the profiles folder and every profile, the running account's AppData folders, and
+// the temporary folders. Each as a comparable path.
+std::vector<RefusedPlace> RefusedPlaces();
 
 // The installation directory, held open for the sweep: while `handle` is open (without
 // FILE_SHARE_DELETE), the folder cannot be renamed, moved or deleted, so no other folder or link
@@ -19,7 +25,7 @@ struct HeldDirectory {
 };
 
 // The installation directory may be swept only when it is a full path of its own, not a root
-// and not one of the machine's shared folders; and, opened, when it is no link itself and its final
+// and not at or inside a refused place; and, opened, when it is no link itself and its final
 // path is that same folder, which the guard allows too. Empty when refused. The verdict, naming
 // both paths where they differ, goes to the trace.
 HeldDirectory HoldInstallationDirectory(const std::string& installationDirectory);

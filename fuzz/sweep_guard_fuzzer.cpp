@@ -1,0 +1,131 @@
+// The sweep guard's verdict (JudgeSweep over refused places), in a single-byte code page and in
+// code page 932: what is refused stays refused whatever the spelling (letter case, trailing dots
+// and spaces, "." and "..", "/" and doubled separators, a trailing separator, a \\?\ prefix), and
+// nothing inside a place that refuses what is inside it is ever allowed.
+// The input's first byte chooses the respelling; the rest is the installation directory.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "fuzz_check.h"
+#include "paths.h"
+#include "sweep_guard.h"
+#include "test_code_pages.h"
+
+namespace {
+
+// The places as the Windows half gives them: comparable paths, upper-cased.
+const std::vector<RefusedPlace> kPlaces = {
+    {"C:\\WINDOWS", true},
+    {"C:\\WINDOWS\\SYSTEM32", true},
+    {"C:\\WINDOWS\\TEMP", false},
+    {"C:\\PROGRAM FILES", false},
+    {"C:\\USERS", false},
+    {"C:\\USERS\\BOB", false},
+    {"C:\\USERS\\BOB\\DOWNLOADS", true},
+    {"C:\\USERS\\\x95\x5C", true},  // a name whose last character has the trail byte 0x5C in code page 932
+    {"\\\\FILES\\HOME\\BOB\\DOCUMENTS", true},
+};
+
+// Walks the characters of `text`, so that a trail byte is never changed or taken for a separator.
+template <typename Visit>
+void ForEachCharacter(const std::string& text, paths::LeadByteTest isLead, Visit visit) {
+  for (std::size_t i = 0; i < text.size();) {
+    const std::size_t length = isLead(static_cast<unsigned char>(text[i])) && i + 1 < text.size() ? 2 : 1;
+    visit(text.substr(i, length));
+    i += length;
+  }
+}
+
+// `text` with the case of its ASCII letters turned over where `bits` says (trail bytes untouched).
+std::string TurnCase(const std::string& text, unsigned bits, paths::LeadByteTest isLead) {
+  std::string turned;
+  unsigned bit = 0;
+  ForEachCharacter(text, isLead, [&](const std::string& c) {
+    std::string out = c;
+    const char ch = c[0];
+    const bool letter = c.size() == 1 && ((ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z'));
+    if (letter && ((bits >> (bit++ % 8)) & 1)) out[0] = static_cast<char>(ch ^ 0x20);
+    turned += out;
+  });
+  return turned;
+}
+
+bool EndsInLoneLeadByte(const std::string& s, paths::LeadByteTest isLead) {
+  std::size_t i = 0;
+  while (i + 1 < s.size()) i += isLead(static_cast<unsigned char>(s[i])) ? 2 : 1;
+  return i + 1 == s.size() && isLead(static_cast<unsigned char>(s[i]));
+}
+
+// The path of `names` (a root and its names) spelled another way, as `choice` picks: letter case,
+// trailing dots and spaces, a detour through "X\..", a "." step, "/" or doubled separators, and a
+// trailing separator. Windows takes every such spelling for the same folder.
+std::string Respell(const std::vector<std::string>& names, unsigned choice, paths::LeadByteTest isLead) {
+  const char* const separators[] = {"\\", "/", "\\\\", "\\.\\"};
+  const char* const tails[] = {"", ".", " ", ". .", "..."};
+  std::string path = TurnCase(names.front(), choice, isLead);
+  for (std::size_t i = 1; i < names.size(); ++i) {
+    const unsigned pick = choice >> (i % 5);
+    path += i == 1 ? "\\" : separators[pick % 4];  // "C:/" is no full path to the guard
+    path += TurnCase(names[i], choice >> 1, isLead) + tails[(pick >> 2) % 5];
+    if ((pick >> 1) & 1) path += "\\Detour\\..";
+  }
+  if (choice & 0x80) path += "\\";
+  return path;
+}
+
+void Check(const std::string& directory, unsigned choice, paths::LeadByteTest isLead) {
+  const SweepVerdict verdict = JudgeSweep(directory, kPlaces, isLead);
+  FUZZ_CHECK(MaySweep(directory, kPlaces, isLead) == (verdict.reason == SweepVerdict::Allowed));
+  const std::vector<std::string> names = GuardNames(directory, isLead);
+
+  // The guard form is a fixed point: compared again, it names the same folder.
+  if (!names.empty()) FUZZ_CHECK(GuardNames(GuardForm(directory, isLead), isLead) == names);
+
+  // Nothing inside a place that refuses what is inside it is allowed.
+  for (const RefusedPlace& place : kPlaces) {
+    const std::vector<std::string> refused = GuardNames(place.folder, isLead);
+    const bool inside = !names.empty() && names.size() >= refused.size() &&
+                        std::equal(refused.begin(), refused.end(), names.begin());
+    if (inside && (place.below || names.size() == refused.size())) {
+      FUZZ_CHECK(verdict.reason != SweepVerdict::Allowed);
+    }
+  }
+  if (verdict.reason == SweepVerdict::Allowed) return;
+
+  // What is refused stays refused: another case, a trailing separator, a device prefix.
+  FUZZ_CHECK(JudgeSweep(TurnCase(directory, choice, isLead), kPlaces, isLead).reason != SweepVerdict::Allowed);
+  if (!EndsInLoneLeadByte(directory, isLead)) {
+    FUZZ_CHECK(JudgeSweep(directory + "\\", kPlaces, isLead).reason != SweepVerdict::Allowed);
+  }
+  FUZZ_CHECK(JudgeSweep("\\\\?\\" + directory, kPlaces, isLead).reason != SweepVerdict::Allowed);
+
+  // Respelled name by name, it is refused for the same reason, by the same place.
+  if (names.empty()) return;
+  for (const std::string& name : names) {
+    if (EndsInLoneLeadByte(name, isLead)) return;  // a separator behind it would join the character
+  }
+  const std::string respelled = Respell(names, choice, isLead);
+  const SweepVerdict again = JudgeSweep(respelled, kPlaces, isLead);
+  FUZZ_CHECK(again.reason != SweepVerdict::Allowed);
+  if (verdict.reason == SweepVerdict::SharedFolder || verdict.reason == SweepVerdict::InsideSharedFolder) {
+    FUZZ_CHECK(again.reason == verdict.reason);
+    FUZZ_CHECK(again.folder == verdict.folder);
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) return 0;
+  const unsigned choice = data[0];
+  const std::string directory(reinterpret_cast<const char*>(data) + 1, size - 1);
+  Check(directory, choice, paths::NoLeadBytes);
+  Check(directory, choice, test_cp::Cp932LeadByte);
+  // The same text as a tail inside the Windows directory and inside a person's Downloads.
+  Check("C:\\Windows\\" + directory, choice, paths::NoLeadBytes);
+  Check("c:\\users\\bob\\downloads\\" + directory, choice, test_cp::Cp932LeadByte);
+  return 0;
+}
