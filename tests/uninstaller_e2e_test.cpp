@@ -44,13 +44,6 @@ void ResetAllKeys() {
 // Arguments as a program would split them: what a started process receives of a command line.
 std::vector<std::string> ArgumentsOf(const std::string& commandLine) { return args::SplitArguments(commandLine); }
 
-std::string TempPath() {
-  char buffer[MAX_PATH + 1] = {};
-  const DWORD length = GetTempPathA(sizeof(buffer), buffer);
-  EXPECT_TRUE(length > 0 && length < sizeof(buffer));
-  return buffer;
-}
-
 class Uninstaller : public e2e::UninstallScenario {
  protected:
   Uninstaller() : install_(scratch_ / "Product\\") {}
