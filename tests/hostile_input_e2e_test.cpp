@@ -49,7 +49,10 @@ TEST_P(UninstallerOddArguments, ChooseTheModeByTheArgumentRule) {
   const std::string copy = e2e::WindowsDirectory() + fileName;
   const std::string chained = Sz("\"" + copy + "\" " + kMarker + plain);
 
-  EXPECT_EQ(RunProgram(uninstaller, "\"" + uninstaller + "\" " + c.arguments), 0u);
+  // An uninstall run whose uninstaller kept its entry ends with 1603, the product still there; the
+  // other modes end with 0.
+  EXPECT_EQ(RunProgram(uninstaller, "\"" + uninstaller + "\" " + c.arguments),
+            c.mode == Mode::Uninstall ? e2e::kNotRemoved : 0u);
 
   switch (c.mode) {
     case Mode::Chaining:
