@@ -7,6 +7,7 @@
 #include "chained_entry.h"
 #include "chained_start_win32.h"
 #include "close_request.h"
+#include "machine_environment_win32.h"
 #include "platform.h"
 #include "self_mark_win32.h"
 #include "settings_keys_win32.h"
@@ -61,8 +62,14 @@ void RunUninstall(const std::string& productKey, const std::vector<std::string>&
   trace::Line("chained command: ", Quoted(chainedCommand).c_str());
 
   // Expansion and split: started as Windows would start the installer's own entry, with its
-  // variables expanded.
-  const SplitCommand command = SplitCommandLine(ExpandedCommand(chainedCommand, platform::ExpandEnvironment));
+  // variables expanded, the machine's only. A variable that the user's environment decides starts
+  // nothing and deletes nothing.
+  const environment::MachineExpansion expanded = ExpandedCommand(chainedCommand, ExpandWithMachineEnvironment);
+  if (!expanded.refusal.empty()) {
+    trace::Line("nothing started: ", expanded.refusal.c_str());
+    return;
+  }
+  const SplitCommand command = SplitCommandLine(expanded.text);
 
   // The self-check: never the Uninstaller itself. It would hand the uninstall back to its
   // relocated copy, which would start it again, without end. Nothing is started and nothing
