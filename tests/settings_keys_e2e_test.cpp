@@ -33,7 +33,7 @@ TEST_F(CompanyKey, TheKeyAloneIsRefusedOnceASubkeyIsMadeUnderIt) {
   const win::UniqueKey key = Open();
   e2e::SetString(HKEY_CURRENT_USER, std::string(kKey) + "\\MadeLate", "v", "another product's");
 
-  EXPECT_NE(DeleteOpenKey(key.get()), ERROR_SUCCESS);
+  EXPECT_NE(DeleteKeyWithoutSubkeys(key.get()), ERROR_SUCCESS);
 
   EXPECT_TRUE(e2e::KeyExists(HKEY_CURRENT_USER, std::string(kKey) + "\\MadeLate"));
   EXPECT_EQ(e2e::GetValue(HKEY_CURRENT_USER, std::string(kKey) + "\\MadeLate", "v").data,
@@ -45,7 +45,7 @@ TEST_F(CompanyKey, TheKeyAloneGoesWhenItHasNoSubkey) {
   e2e::SetString(HKEY_CURRENT_USER, kKey, "Company", "values do not keep it");
   const win::UniqueKey key = Open();
 
-  EXPECT_EQ(DeleteOpenKey(key.get()), ERROR_SUCCESS);
+  EXPECT_EQ(DeleteKeyWithoutSubkeys(key.get()), ERROR_SUCCESS);
 
   EXPECT_FALSE(e2e::KeyExists(HKEY_CURRENT_USER, kKey));
 }

@@ -127,9 +127,7 @@ void DeleteRegistryKey(HKEY root, const std::string& keyPath, bool onlyWithoutSu
       trace::Line("key kept: ", fullName.c_str(), ", it has ", trace::Decimal(subkeys), " subkeys");
       return;
     }
-    // The key alone, never as a tree: the deletion refuses a key that has a subkey (one made since
-    // the count, say), and the key then stays with it.
-    const LONG result = DeleteOpenKey(key.get());
+    const LONG result = DeleteKeyWithoutSubkeys(key.get());
     if (result != ERROR_SUCCESS && !SubkeyNames(key.get()).empty()) {
       trace::Line("key kept: ", fullName.c_str(), ", a subkey was made under it before its deletion");
       return;
@@ -138,4 +136,10 @@ void DeleteRegistryKey(HKEY root, const std::string& keyPath, bool onlyWithoutSu
     return;
   }
   TraceKeyResult(root, keyPath, DeleteKeyTree(key.get(), fullName));
+}
+
+LONG DeleteKeyWithoutSubkeys(HKEY key) {
+  // The key alone, never as a tree: the deletion refuses a key that has a subkey (one made since
+  // the count, say), and the key then stays with it.
+  return DeleteOpenKey(key);
 }

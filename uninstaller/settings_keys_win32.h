@@ -13,3 +13,7 @@ void DeleteRegistryKey(HKEY root, const std::string& keyPath, bool onlyWithoutSu
 // through a link, and never with its subkeys: a key that has a subkey is refused (the system's
 // error comes back) and stays.
 LONG DeleteOpenKey(HKEY key);
+
+// The deletion of an open key counted without subkeys (the company key): the key alone, through its
+// handle (DeleteOpenKey), refused when a subkey has been made under it since.
+LONG DeleteKeyWithoutSubkeys(HKEY key);
