@@ -44,20 +44,28 @@ std::string Text(const e2e::RegValue& value) { return value.data.substr(0, value
 // A 32-bit package puts its ProgramFilesFolder into Program Files (x86) on 64-bit Windows.
 class MsiProduct : public e2e::InstalledProduct {
  public:
-  // The kit's entry runs cmd.exe and msiexec.exe from the 32-bit system folder. Where this machine's
-  // Wine cannot run 32-bit programs, that folder holds none: the 64-bit ones stand in for them
-  // there, for the length of the suite.
+  // The kit's entry runs cmd.exe and msiexec.exe from the 32-bit system folder (SysWOW64 on 64-bit
+  // Windows). Wine here either has no 32-bit programs there (it cannot run them), or runs each
+  // through qemu-user in a minute or more. So for the length of the suite, in this run's own
+  // prefix, the 64-bit programs of the system directory stand in for them, and the 32-bit ones
+  // are put back afterwards.
   static void SetUpTestSuite() {
+    if (SystemFolder() == WindowsDirectory() + "system32\\") return;  // no 32-bit system folder
+    CreateDirectoryA(SystemFolder().c_str(), nullptr);
     for (const char* program : {"cmd.exe", "msiexec.exe"}) {
       const std::string path = SystemFolder() + program;
-      if (e2e::FileExists(path)) continue;
-      CreateDirectoryA(SystemFolder().c_str(), nullptr);
-      ASSERT_TRUE(CopyFileA((WindowsDirectory() + "system32\\" + program).c_str(), path.c_str(), TRUE)) << path;
+      if (e2e::FileExists(path)) {
+        ASSERT_TRUE(MoveFileExA(path.c_str(), (path + kKept).c_str(), MOVEFILE_REPLACE_EXISTING)) << path;
+      }
+      ASSERT_TRUE(CopyFileA((WindowsDirectory() + "system32\\" + program).c_str(), path.c_str(), FALSE)) << path;
       standIns_.push_back(path);
     }
   }
   static void TearDownTestSuite() {
-    for (const std::string& path : standIns_) DeleteFileA(path.c_str());
+    for (const std::string& path : standIns_) {
+      DeleteFileA(path.c_str());
+      if (e2e::FileExists(path + kKept)) (void)MoveFileA((path + kKept).c_str(), path.c_str());
+    }
     standIns_.clear();
   }
 
@@ -143,6 +151,7 @@ class MsiProduct : public e2e::InstalledProduct {
 
   const std::string note_;  // where the package notes a removal
   const std::string package_;
+  static constexpr const char* kKept = ".suite-kept";  // a 32-bit program's name while it stands aside
   static std::vector<std::string> standIns_;  // programs this suite placed in the system folder
 };
 
