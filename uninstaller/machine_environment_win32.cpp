@@ -4,6 +4,7 @@
 
 #include <shlobj.h>
 
+#include <cstring>
 #include <vector>
 
 #include "paths_win32.h"
