@@ -15,10 +15,6 @@ std::string CommandLine();
 // Arguments 1, 2, ... of the process's command line.
 std::vector<std::string> CommandLineArguments();
 
-// `text` with its environment variables (%NAME%) expanded as this process sees them, read whole;
-// a %NAME% that names no variable stays as it is. Empty when the expansion fails.
-std::string ExpandEnvironment(const std::string& text);
-
 // The ANSI code page's lead-byte test.
 bool SystemLeadByte(unsigned char c);
 

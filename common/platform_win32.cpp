@@ -20,14 +20,6 @@ std::string CommandLine() {
 
 std::vector<std::string> CommandLineArguments() { return args::SplitArguments(CommandLine()); }
 
-std::string ExpandEnvironment(const std::string& text) {
-  return ReadWhole([&](char* buffer, std::size_t size) -> std::size_t {
-    // The count includes the NUL; when the buffer is too small, it is the size needed.
-    const DWORD count = ExpandEnvironmentStringsA(text.c_str(), buffer, static_cast<DWORD>(size));
-    return count == 0 ? 0 : count - 1;
-  });
-}
-
 bool SystemLeadByte(unsigned char c) { return IsDBCSLeadByte(c) != FALSE; }
 
 }  // namespace platform

@@ -184,6 +184,57 @@ TEST_F(UninstallerLinks, AFileLinkInsideIsNeverFollowed) {
   for (const Outside& target : targets) Restore(target);
 }
 
+// ---- A file of the directory that has another name outside it (a hard link) ----
+
+// Both names are one file, with one set of attributes: resetting them through either name changes
+// the file outside as well. (Under Wine a hard link is a Unix hard link, and the read-only
+// attribute its write bit.)
+struct HardLinkCase {
+  const char* name;
+  DWORD attributes;  // the file's, set through the name outside
+  bool nameKept;     // whether the name inside stays
+};
+
+class UninstallerHardLink : public UninstallerLinks, public ::testing::WithParamInterface<HardLinkCase> {};
+
+TEST_P(UninstallerHardLink, NeverChangesTheFileThroughItsOtherName) {
+  const HardLinkCase& c = GetParam();
+  const std::string install = scratch_ / "Product\\";
+  const std::string outside = scratch_ / "outside\\";
+  ASSERT_TRUE(CreateDirectoryA(install.c_str(), nullptr));
+  ASSERT_TRUE(CreateDirectoryA(outside.c_str(), nullptr));
+  MakeFiles(install, {"app.exe"});
+  Outside target = PlaceOutside(outside + "shared.cfg", FILE_ATTRIBUTE_ARCHIVE);
+  const std::string inside = install + "shared.cfg";
+  ASSERT_TRUE(CreateHardLinkA(inside.c_str(), target.path.c_str(), nullptr)) << GetLastError();
+  ASSERT_TRUE(SetFileAttributesA(target.path.c_str(), c.attributes));
+  target.attributes = GetFileAttributesA(target.path.c_str());
+  ASSERT_EQ(target.attributes & c.attributes, c.attributes);
+  ASSERT_EQ(GetFileAttributesA(inside.c_str()), target.attributes) << "not one file with two names";
+  InstallSettings();
+
+  const Lines lines = RunUninstall(install + "app.exe");
+
+  ExpectUntouched(target);
+  EXPECT_FALSE(e2e::FileExists(install + "app.exe"));
+  EXPECT_EQ(e2e::FileExists(inside), c.nameKept) << Show(lines);
+  const std::string kept = "Uninstaller: sweep: kept \"" + inside + "\": it has 2 names";
+  EXPECT_EQ(HasLineWith(lines, kept), c.nameKept) << kept << "\n" << Show(lines);
+  EXPECT_FALSE(SettingsPresent());
+  Restore(target);  // and with it the name inside, so that the scratch directory goes
+}
+
+const HardLinkCase kHardLinkCases[] = {
+    {"ReadOnly", FILE_ATTRIBUTE_READONLY, true},
+    {"Hidden", FILE_ATTRIBUTE_HIDDEN, true},
+    {"System", FILE_ATTRIBUTE_SYSTEM, true},
+    // Nothing to reset: the name inside is deleted, and the file stays under its other name.
+    {"Plain", FILE_ATTRIBUTE_ARCHIVE, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, UninstallerHardLink, ::testing::ValuesIn(kHardLinkCases),
+                         [](const ::testing::TestParamInfo<HardLinkCase>& info) { return info.param.name; });
+
 // ---- Registry links as settings keys ----
 
 struct KeyCase {

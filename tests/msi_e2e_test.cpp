@@ -8,6 +8,7 @@
 #include <msi.h>
 
 #include <string>
+#include <vector>
 
 #include "e2e_support.h"
 #include "installed_product.h"
@@ -27,6 +28,14 @@ const char kProductCode[] = NUMIDESK_LITE_PRODUCT_CODE;
 
 std::string MsiExec() { return WindowsDirectory() + "system32\\msiexec.exe"; }
 
+// The package's SystemFolder: the 32-bit system folder (SysWOW64 on 64-bit Windows), with its
+// trailing backslash.
+std::string SystemFolder() {
+  char folder[MAX_PATH] = {};
+  if (GetSystemWow64DirectoryA(folder, sizeof(folder)) == 0) GetSystemDirectoryA(folder, sizeof(folder));
+  return std::string(folder) + "\\";
+}
+
 bool ProductInstalled() { return MsiQueryProductStateA(kProductCode) == INSTALLSTATE_DEFAULT; }
 
 // A registry string as the scenarios compare it: without its terminating NUL.
@@ -34,6 +43,32 @@ std::string Text(const e2e::RegValue& value) { return value.data.substr(0, value
 
 // A 32-bit package puts its ProgramFilesFolder into Program Files (x86) on 64-bit Windows.
 class MsiProduct : public e2e::InstalledProduct {
+ public:
+  // The kit's entry runs cmd.exe and msiexec.exe from the 32-bit system folder (SysWOW64 on 64-bit
+  // Windows). Wine here either has no 32-bit programs there (it cannot run them), or runs each
+  // through qemu-user in a minute or more. So for the length of the suite, in this run's own
+  // prefix, the 64-bit programs of the system directory stand in for them, and the 32-bit ones
+  // are put back afterwards.
+  static void SetUpTestSuite() {
+    if (SystemFolder() == WindowsDirectory() + "system32\\") return;  // no 32-bit system folder
+    CreateDirectoryA(SystemFolder().c_str(), nullptr);
+    for (const char* program : {"cmd.exe", "msiexec.exe"}) {
+      const std::string path = SystemFolder() + program;
+      if (e2e::FileExists(path)) {
+        ASSERT_TRUE(MoveFileExA(path.c_str(), (path + kKept).c_str(), MOVEFILE_REPLACE_EXISTING)) << path;
+      }
+      ASSERT_TRUE(CopyFileA((WindowsDirectory() + "system32\\" + program).c_str(), path.c_str(), FALSE)) << path;
+      standIns_.push_back(path);
+    }
+  }
+  static void TearDownTestSuite() {
+    for (const std::string& path : standIns_) {
+      DeleteFileA(path.c_str());
+      if (e2e::FileExists(path + kKept)) (void)MoveFileA((path + kKept).c_str(), path.c_str());
+    }
+    standIns_.clear();
+  }
+
  protected:
   MsiProduct()
       : InstalledProduct(e2e::ShellFolder(CSIDL_PROGRAM_FILESX86)),
@@ -54,9 +89,10 @@ class MsiProduct : public e2e::InstalledProduct {
   }
 
   // The kit's removal command, with msiexec's `options` behind the product code.
+  // Both programs by their full path, and -f naming the Uninstaller's own file.
   std::string KitCommand(const std::string& options) const {
-    return "cmd.exe /c start \"\" /wait MsiExec.exe /x " + std::string(kProductCode) + options + " & rem -f\"" +
-           install_ + "numiDesk.exe\"";
+    return "\"" + SystemFolder() + "cmd.exe\" /c start \"\" /wait \"" + SystemFolder() + "msiexec.exe\" /x " +
+           std::string(kProductCode) + options + " & rem -f\"" + install_ + "Uninstaller.exe\"";
   }
   // The same, chained behind the relocated Uninstaller.
   std::string Chained(const std::string& command) const {
@@ -115,7 +151,11 @@ class MsiProduct : public e2e::InstalledProduct {
 
   const std::string note_;  // where the package notes a removal
   const std::string package_;
+  static constexpr const char* kKept = ".suite-kept";  // a 32-bit program's name while it stands aside
+  static std::vector<std::string> standIns_;  // programs this suite placed in the system folder
 };
+
+std::vector<std::string> MsiProduct::standIns_;
 
 TEST_F(MsiProduct, KitEntryIsChainedAndTheRemovalThroughAddRemoveProgramsLeavesNothing) {
   ASSERT_NO_FATAL_FAILURE(Install());

@@ -339,6 +339,40 @@ const CodePageCase kCodePageCases[] = {
 INSTANTIATE_TEST_SUITE_P(Table, UninstallerCodePage, ::testing::ValuesIn(kCodePageCases),
                          [](const ::testing::TestParamInfo<CodePageCase>& info) { return info.param.name; });
 
+// The removal reads the entry through the ANSI calls too. An entry written under another code page
+// (chained there, removed here) holds "Ā", which reads here as "A": the command read names another
+// program, and another folder after " -f", where a person keeps a program and files of the same
+// names. Nothing is started and nothing deleted, and the run says why.
+TEST_F(Uninstaller, StartsNothingWhenTheCodePageCannotHoldTheChainedCommand) {
+  const std::string lookAlike = scratch_ / "App\\";  // what "Āpp" reads as
+  ASSERT_TRUE(CreateDirectoryA(lookAlike.c_str(), nullptr));
+  ASSERT_TRUE(CopyFileA(e2e::Fixture("fake_uninstaller.exe").c_str(), (lookAlike + "fake_uninstaller.exe").c_str(),
+                        FALSE));
+  e2e::WriteText(lookAlike + "letter.txt", "a person's");
+  const std::wstring own = WideAscii(scratch_.path()) + L"\u0100pp\\";
+  const std::wstring command = L"\"" + own + L"fake_uninstaller.exe\" remove \"" + WideAscii(kLite) + L"\" \"" +
+                               WideAscii(Record()) + L"\" -f\"" + own + L"app.exe\"";
+  ASSERT_FALSE(CodePageHolds(command)) << "the ANSI code page here is " << GetACP();
+  const std::string entry = std::string(e2e::kUninstallRoot) + kLite;
+  e2e::SetWideString(HKEY_LOCAL_MACHINE, entry, L"UninstallString",
+                     WideAscii("\"" + WindowsDirectory() + "Uninstaller.exe\" " + kMarker) + command);
+  InstallSettings();
+  const std::string uninstaller = PlaceUninstaller();
+
+  const e2e::TracedRun run = e2e::RunTraced(uninstaller, "\"" + uninstaller + "\" x", 60000, scratch_.path());
+
+  EXPECT_EQ(run.exitCode, 0u);
+  const std::vector<std::string> lines = e2e::LinesOf(run, "Uninstaller");
+  EXPECT_FALSE(e2e::FileExists(Record())) << "a program was started";
+  EXPECT_TRUE(e2e::FileExists(lookAlike + "letter.txt"));
+  EXPECT_TRUE(e2e::FileExists(lookAlike + "fake_uninstaller.exe"));
+  EXPECT_TRUE(SettingsUntouched());
+  const std::string refusal = "Uninstaller: nothing started: the read failed: the text read is not the value's "
+                              "whole text: the ANSI code page " + std::to_string(GetACP()) +
+                              " cannot hold some of its characters; not started";
+  EXPECT_NE(std::find(lines.begin(), lines.end(), refusal), lines.end()) << ::testing::PrintToString(lines);
+}
+
 // Runs `program` through the Unicode call with exactly `commandLine`; its exit code.
 DWORD RunWide(const std::wstring& program, std::wstring commandLine) {
   STARTUPINFOW startup = {};
@@ -698,12 +732,24 @@ TEST_F(Uninstaller, WithoutDashFOnlyTheSettingsKeysGo) {
 // ---- An expandable uninstall command ----
 
 // An environment variable of this process, and so of every program it starts, for one scenario.
+const char kMachineEnvironment[] = "SYSTEM\\CurrentControlSet\\Control\\Session Manager\\Environment";
+
+// A variable of the machine's environment (Session Manager), which this process then has too, as a
+// session started after the change would.
 class ScopedVariable {
  public:
   ScopedVariable(const char* name, const std::string& value) : name_(name) {
+    e2e::SetString(HKEY_LOCAL_MACHINE, kMachineEnvironment, name, value);
     EXPECT_TRUE(SetEnvironmentVariableA(name, value.c_str()));
   }
-  ~ScopedVariable() { SetEnvironmentVariableA(name_, nullptr); }
+  ~ScopedVariable() {
+    win::UniqueKey key;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kMachineEnvironment, 0, KEY_SET_VALUE | KEY_WOW64_32KEY, key.put()) ==
+        ERROR_SUCCESS) {
+      (void)RegDeleteValueA(key.get(), name_);  // may be gone already
+    }
+    SetEnvironmentVariableA(name_, nullptr);
+  }
   ScopedVariable(const ScopedVariable&) = delete;
   ScopedVariable& operator=(const ScopedVariable&) = delete;
 
@@ -720,8 +766,9 @@ class UninstallerExpandableEntry : public Uninstaller {
   }
 
   // Installs the product with its uninstall command written as REG_EXPAND_SZ, chains it, and
-  // removes it through Wine's Add/Remove Programs, started in the scratch directory.
-  void RemoveThroughAddRemovePrograms(const std::string& expandable) {
+  // removes it through Wine's Add/Remove Programs, started in the scratch directory; `removed`:
+  // whether the chained uninstaller is to run.
+  void RemoveThroughAddRemovePrograms(const std::string& expandable, bool removed = true) {
     InstallFiles();
     InstallSettings();
     e2e::SetUninstallString(kLite, expandable, REG_EXPAND_SZ);
@@ -736,6 +783,7 @@ class UninstallerExpandableEntry : public Uninstaller {
                                "uninstaller.exe --remove numidesklite", scratch_.path());
     EXPECT_EQ(e2e::WaitExit(removal, 60000), 0u);
     e2e::Kill(removal);
+    if (!removed) return;
     ASSERT_TRUE(e2e::FileExists(Record())) << "the chained uninstaller never ran";
     EXPECT_FALSE(e2e::KeyExists(HKEY_LOCAL_MACHINE, std::string(e2e::kUninstallRoot) + kLite));
   }
@@ -756,7 +804,7 @@ TEST_F(UninstallerExpandableEntry, IsRemovedWithItsVariablesExpandedAsWindowsWou
   ExpectSettingsDeleted();
 }
 
-TEST_F(UninstallerExpandableEntry, WithAnUnknownVariableSweepsNothing) {
+TEST_F(UninstallerExpandableEntry, WithAnUnknownVariableStartsNothingAndSweepsNothing) {
   const ScopedVariable tools("SUITE_TOOLS", Tools());
   // Unexpanded, the path is relative: taken against the current directory, it would name this.
   const std::string relative = scratch_ / "%SUITE_NO_SUCH_VARIABLE%\\";
@@ -764,16 +812,15 @@ TEST_F(UninstallerExpandableEntry, WithAnUnknownVariableSweepsNothing) {
   e2e::WriteText(relative + "app.exe", "not the product's");
   e2e::WriteText(scratch_ / "beside.txt", "not the product's");
 
-  RemoveThroughAddRemovePrograms(Command("%SUITE_TOOLS%", "%SUITE_NO_SUCH_VARIABLE%\\app.exe"));
+  RemoveThroughAddRemovePrograms(Command("%SUITE_TOOLS%", "%SUITE_NO_SUCH_VARIABLE%\\app.exe"), false);
 
-  EXPECT_EQ(ArgumentsOf(e2e::ReadText(Record())),
-            ArgumentsOf(Command(Tools(), "%SUITE_NO_SUCH_VARIABLE%\\app.exe")));
-  EXPECT_EQ(e2e::ReadText(Record() + ".cwd") + "\\", scratch_.path())
-      << "the run was to start in the scratch directory";
+  // No environment sets it, so the machine's does not: nothing is started and nothing deleted.
+  EXPECT_FALSE(e2e::FileExists(Record())) << "the chained uninstaller was started";
+  EXPECT_TRUE(e2e::KeyExists(HKEY_LOCAL_MACHINE, std::string(e2e::kUninstallRoot) + kLite));
   EXPECT_TRUE(e2e::FileExists(relative + "app.exe"));
   EXPECT_TRUE(e2e::FileExists(scratch_ / "beside.txt"));
   EXPECT_TRUE(InstalledFilesUntouched());
-  ExpectSettingsDeleted();
+  EXPECT_TRUE(SettingsUntouched());
 }
 
 // ---- Never chained to itself ----

@@ -65,10 +65,9 @@ std::string InstallationDirectoryOf(const std::string& chainedCommand, paths::Le
   return paths::DirectoryPrefix(file, isLead);
 }
 
-std::string ExpandedCommand(const std::string& chainedCommand, ExpandVariables expand) {
-  if (chainedCommand.find('%') == std::string::npos) return chainedCommand;
-  const std::string expanded = expand(chainedCommand);
-  return expanded.empty() ? chainedCommand : expanded;
+environment::MachineExpansion ExpandedCommand(const std::string& chainedCommand, ExpandVariables expand) {
+  if (chainedCommand.find('%') == std::string::npos) return environment::MachineExpansion{chainedCommand, std::string()};
+  return expand(chainedCommand);
 }
 
 SplitCommand SplitCommandLine(const std::string& commandLine) {

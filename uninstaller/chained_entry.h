@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "machine_environment.h"
 #include "paths.h"
 
 extern const char kChainingMarker[];  // "<NDL_CUSTOM_UNINSTALLER>"
@@ -68,13 +69,13 @@ std::string DescribeRead(const EntryRead& read);
 // chained command, quoted or up to the next blank; empty when there is none.
 std::string InstallationDirectoryOf(const std::string& chainedCommand, paths::LeadByteTest isLead);
 
-// Expands the environment variables in a text; empty when that fails.
-using ExpandVariables = std::string (*)(const std::string&);
+// Expands the environment variables in a text, or says why it may not.
+using ExpandVariables = environment::MachineExpansion (*)(const std::string&);
 
 // The chained command as Windows runs an expandable uninstall command: with its environment
-// variables expanded, also in the path after " -f". A text without "%" is taken as it is, and so
-// is one whose expansion fails.
-std::string ExpandedCommand(const std::string& chainedCommand, ExpandVariables expand);
+// variables expanded, also in the path after " -f". A text without "%" is taken as it is. Where
+// the expansion is refused, the result has no text and says why: nothing is to be started.
+environment::MachineExpansion ExpandedCommand(const std::string& chainedCommand, ExpandVariables expand);
 
 struct SplitCommand {
   std::string program;

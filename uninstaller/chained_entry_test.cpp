@@ -201,12 +201,12 @@ TEST(InstallationDirectory, TrailByteBackslashIsNoSeparatorInCodePage932) {
   EXPECT_EQ(InstallationDirectoryOf("u.exe -fC:\\\x95\x5C\\a.exe", test_cp::Cp932LeadByte), "C:\\\x95\x5C\\");
 }
 
-// Stands in for the machine's variables: APPDIR and TOOLS exist, and a text holding %FAIL% cannot
-// be expanded. A text without "%" comes back marked, so that one passed on when it should not have
-// been shows.
-std::string ExpandForTest(const std::string& text) {
-  if (text.find("%FAIL%") != std::string::npos) return std::string();
-  if (text.find('%') == std::string::npos) return "passed on: " + text;
+// Stands in for the machine's variables: APPDIR and TOOLS exist, and a text holding %FAIL% is
+// refused. A text without "%" comes back marked, so that one passed on when it should not have been
+// shows.
+environment::MachineExpansion ExpandForTest(const std::string& text) {
+  if (text.find("%FAIL%") != std::string::npos) return {std::string(), "refused: %FAIL%"};
+  if (text.find('%') == std::string::npos) return {"passed on: " + text, std::string()};
   std::string expanded = text;
   const std::pair<std::string, std::string> variables[] = {{"%APPDIR%", "C:\\Program Files\\numiDesk"},
                                                            {"%TOOLS%", "C:\\Tools"}};
@@ -216,7 +216,7 @@ std::string ExpandForTest(const std::string& text) {
       expanded.replace(at, variable.first.size(), variable.second);
     }
   }
-  return expanded;
+  return {expanded, std::string()};
 }
 
 struct ExpandCase {
@@ -225,13 +225,16 @@ struct ExpandCase {
   const char* program;
   const char* parameters;
   const char* directory;
+  const char* refusal;
 };
 
 class ExpandedChainedCommand : public ::testing::TestWithParam<ExpandCase> {};
 
 // What the run starts and which directory it sweeps both come from the expanded command.
 TEST_P(ExpandedChainedCommand, GivesProgramParametersAndDirectory) {
-  const std::string command = ExpandedCommand(GetParam().command, ExpandForTest);
+  const environment::MachineExpansion expanded = ExpandedCommand(GetParam().command, ExpandForTest);
+  EXPECT_EQ(expanded.refusal, GetParam().refusal);
+  const std::string& command = expanded.text;
   const SplitCommand split = SplitCommandLine(command);
   EXPECT_EQ(split.program, GetParam().program);
   EXPECT_EQ(split.parameters, GetParam().parameters);
@@ -239,16 +242,17 @@ TEST_P(ExpandedChainedCommand, GivesProgramParametersAndDirectory) {
 }
 
 const ExpandCase kExpandCases[] = {
-    {"WithoutPercentTakenAsItIs", "u.exe /x -fC:\\P\\a.exe", "u.exe", "/x -fC:\\P\\a.exe", "C:\\P\\"},
+    {"WithoutPercentTakenAsItIs", "u.exe /x -fC:\\P\\a.exe", "u.exe", "/x -fC:\\P\\a.exe", "C:\\P\\", ""},
     {"ProgramAndDashFPath", "\"%TOOLS%\\unins.exe\" /S -f\"%APPDIR%\\numiDesk.exe\"", "C:\\Tools\\unins.exe",
-     " /S -f\"C:\\Program Files\\numiDesk\\numiDesk.exe\"", "C:\\Program Files\\numiDesk\\"},
+     " /S -f\"C:\\Program Files\\numiDesk\\numiDesk.exe\"", "C:\\Program Files\\numiDesk\\", ""},
     {"VariableInTheMiddleOfAPath", "%TOOLS%\\u.exe -fC:\\x\\%TOOLS%\\a.exe", "C:\\Tools\\u.exe",
-     "-fC:\\x\\C:\\Tools\\a.exe", "C:\\x\\C:\\Tools\\"},
+     "-fC:\\x\\C:\\Tools\\a.exe", "C:\\x\\C:\\Tools\\", ""},
     // Expanded first, as Windows does: an unquoted path cut at the blank the variable brought in.
     {"UnquotedPathCutAtTheVariablesBlank", "u.exe -f%APPDIR%\\a.exe", "u.exe", "-fC:\\Program Files\\numiDesk\\a.exe",
-     "C:\\"},
-    {"FailedExpansionKeepsTheCommand", "%FAIL%\\u.exe -fC:\\P\\a.exe", "%FAIL%\\u.exe", "-fC:\\P\\a.exe", "C:\\P\\"},
-    {"Empty", "", "", "", ""},
+     "C:\\", ""},
+    // Refused: no command to start and no directory to sweep, and the reason.
+    {"RefusedExpansionGivesNothing", "%FAIL%\\u.exe -fC:\\P\\a.exe", "", "", "", "refused: %FAIL%"},
+    {"Empty", "", "", "", "", ""},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, ExpandedChainedCommand, ::testing::ValuesIn(kExpandCases),

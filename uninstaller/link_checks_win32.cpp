@@ -23,6 +23,9 @@ DWORD AttributesOf(HANDLE file) {
   return GetFileInformationByHandle(file, &info) ? info.dwFileAttributes : INVALID_FILE_ATTRIBUTES;
 }
 
+// The attributes that keep a file from being deleted, or that the sweep resets all the same.
+constexpr DWORD kResetAttributes = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+
 }  // namespace
 
 win::UniqueObject OpenExisting(const std::string& path, DWORD access, DWORD share, DWORD flags) {
@@ -40,27 +43,33 @@ SweptFile ResetAttributesOfOwnFile(const std::string& path, const std::string& d
   // FILE_FLAG_OPEN_REPARSE_POINT: on Windows the handle is on a link itself, never on its target.
   win::UniqueObject file =
       OpenExisting(path, FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES, kShareAll, FILE_FLAG_OPEN_REPARSE_POINT);
-  // Wine opens the Unix file for writing to change its attributes, which a read-only file's
-  // permissions refuse. Then the file is judged through a handle that only reads, and its
-  // attributes are reset by its name once it is known to be the directory's own.
-  const bool writable = file.valid();
-  if (!writable) file = OpenExisting(path, FILE_READ_ATTRIBUTES, kShareAll, FILE_FLAG_OPEN_REPARSE_POINT);
+  // Wine refuses FILE_WRITE_ATTRIBUTES on a read-only file (its Unix permissions have no write
+  // bit), and changes the attributes through a handle that only reads. Windows grants the first
+  // open and refuses the change through the second: the attributes are never reset by name.
+  if (!file) file = OpenExisting(path, FILE_READ_ATTRIBUTES, kShareAll, FILE_FLAG_OPEN_REPARSE_POINT);
   if (!file) return SweptFile{SweptFile::Unreadable, std::string()};
-  const DWORD attributes = AttributesOf(file.get());
-  if (attributes == INVALID_FILE_ATTRIBUTES) return SweptFile{SweptFile::Unreadable, std::string()};
+  BY_HANDLE_FILE_INFORMATION info = {};
+  if (!GetFileInformationByHandle(file.get(), &info)) return SweptFile{SweptFile::Unreadable, std::string()};
   // A link shows as a reparse point on Windows; where it does not (a Unix symbolic link under Wine),
   // the handle opened on its target, which lies elsewhere.
-  if (((foundAttributes | attributes) & FILE_ATTRIBUTE_REPARSE_POINT) || !IsNameInDirectory(file.get(), path, directory)) {
+  if (((foundAttributes | info.dwFileAttributes) & FILE_ATTRIBUTE_REPARSE_POINT) ||
+      !IsNameInDirectory(file.get(), path, directory)) {
     return SweptFile{SweptFile::Link, FinalPathOf(file.get())};
   }
-  if (writable) {
-    FILE_BASIC_INFO basic = {};  // times left at 0: unchanged
-    basic.FileAttributes = FILE_ATTRIBUTE_NORMAL;
-    (void)SetFileInformationByHandle(file.get(), FileBasicInfo, &basic, sizeof(basic));  // as before: not tested
-  } else {
-    (void)SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);  // as before: not tested
+  // A file with more than one name (a hard link) has one set of attributes for all its names, some
+  // of which may lie outside the directory: they are never changed. Its name here is deleted only
+  // when nothing has to be reset first.
+  if (info.nNumberOfLinks > 1) {
+    if (info.dwFileAttributes & kResetAttributes) {
+      return SweptFile{SweptFile::SharedAttributes, std::string(), info.nNumberOfLinks};
+    }
+    return SweptFile{SweptFile::Own, std::string(), info.nNumberOfLinks};
   }
-  return SweptFile{SweptFile::Own, std::string()};
+  FILE_BASIC_INFO basic = {};  // times left at 0: unchanged
+  basic.FileAttributes = FILE_ATTRIBUTE_NORMAL;
+  // As before, not tested: where it fails, the deletion fails and says so.
+  (void)SetFileInformationByHandle(file.get(), FileBasicInfo, &basic, sizeof(basic));
+  return SweptFile{SweptFile::Own, std::string(), info.nNumberOfLinks};
 }
 
 bool RemoveLinkItself(const std::string& path, const std::string& directory) {

@@ -20,17 +20,22 @@ std::string FinalPathOf(HANDLE handle);
 // A file of the swept directory, as it opened.
 struct SweptFile {
   enum Kind {
-    Own,         // a plain file of the directory itself; its attributes were reset through the handle
-    Link,        // a link, or a name that opened as a file somewhere else: never to be followed
-    Unreadable,  // it could not be opened (gone, or no access): nothing was done to it
+    Own,               // a plain file of the directory itself, to delete by name; with one name, its
+                       // attributes were reset through the handle
+    SharedAttributes,  // a file with more than one name that is read-only, hidden or system: its
+                       // attributes are every name's, so it is left as it is
+    Link,              // a link, or a name that opened as a file somewhere else: never to be followed
+    Unreadable,        // it could not be opened (gone, or no access): nothing was done to it
   };
   Kind kind = Unreadable;
   std::string finalPath;  // where it leads, for a link
+  unsigned long names = 0;  // how many names the file has (hard links), where it was read
 };
 
 // Opens `path` (a file that the search found in `directory`, the final path of the held directory)
-// and judges it. Only a file positively found to be the directory's own has its attributes reset
-// to FILE_ATTRIBUTE_NORMAL, through that same handle, so that no link is ever followed to do it.
+// and judges it. Only a file positively found to be the directory's own, with no other name, has
+// its attributes reset to FILE_ATTRIBUTE_NORMAL, through that same handle, so that no link is ever
+// followed to do it; attributes are never reset by name.
 SweptFile ResetAttributesOfOwnFile(const std::string& path, const std::string& directory, DWORD foundAttributes);
 
 // Removes the link at `path` itself, through a handle on the link (FILE_FLAG_OPEN_REPARSE_POINT)

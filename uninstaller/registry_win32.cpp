@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "machine_environment_win32.h"
 #include "platform.h"
 #include "read_whole.h"
 
@@ -31,9 +32,10 @@ std::vector<std::string> SubkeyNames(HKEY key) {
   return names;
 }
 
-std::string ExpandedStringValue(HKEY key, const char* valueName) {
+std::string StringValue(HKEY key, const char* valueName, DWORD* storedType) {
   DWORD type = 0;
   DWORD size = 0;
+  if (storedType != nullptr) *storedType = REG_NONE;
   if (RegQueryValueExA(key, valueName, nullptr, &type, nullptr, &size) != ERROR_SUCCESS || size == 0 ||
       (type != REG_SZ && type != REG_EXPAND_SZ)) {
     return std::string();
@@ -46,7 +48,14 @@ std::string ExpandedStringValue(HKEY key, const char* valueName) {
     return std::string();
   }
   data.resize(strnlen(data.c_str(), got));
-  return type == REG_EXPAND_SZ ? platform::ExpandEnvironment(data) : data;
+  if (storedType != nullptr) *storedType = type;
+  return data;
+}
+
+std::string ExpandedStringValue(HKEY key, const char* valueName) {
+  DWORD type = REG_NONE;
+  const std::string data = StringValue(key, valueName, &type);
+  return type == REG_EXPAND_SZ ? ExpandMachineValue(data) : data;
 }
 
 const char* RootName(HKEY root) { return root == HKEY_CURRENT_USER ? "HKCU\\" : "HKLM\\"; }

@@ -22,6 +22,8 @@ bool IsLink(HKEY key) {
          type == REG_LINK;
 }
 
+}  // namespace
+
 // Deletes the open key itself, through its handle (NtDeleteKey; ntdll is in every process). A
 // deletion by name would open the name again, and that open follows a link.
 LONG DeleteOpenKey(HKEY key) {
@@ -35,6 +37,8 @@ LONG DeleteOpenKey(HKEY key) {
   if (deleteKey == nullptr || statusToError == nullptr) return ERROR_PROC_NOT_FOUND;
   return static_cast<LONG>(statusToError(deleteKey(key)));
 }
+
+namespace {
 
 // Deletes the open key `key` (named `fullName` in the trace), every subkey first, depth first. Each
 // subkey is opened by its own name under its parent, so no call takes a path longer than one name:
@@ -123,6 +127,19 @@ void DeleteRegistryKey(HKEY root, const std::string& keyPath, bool onlyWithoutSu
       trace::Line("key kept: ", fullName.c_str(), ", it has ", trace::Decimal(subkeys), " subkeys");
       return;
     }
+    const LONG result = DeleteKeyWithoutSubkeys(key.get());
+    if (result != ERROR_SUCCESS && !SubkeyNames(key.get()).empty()) {
+      trace::Line("key kept: ", fullName.c_str(), ", a subkey was made under it before its deletion");
+      return;
+    }
+    TraceKeyResult(root, keyPath, result);
+    return;
   }
   TraceKeyResult(root, keyPath, DeleteKeyTree(key.get(), fullName));
+}
+
+LONG DeleteKeyWithoutSubkeys(HKEY key) {
+  // The key alone, never as a tree: the deletion refuses a key that has a subkey (one made since
+  // the count, say), and the key then stays with it.
+  return DeleteOpenKey(key);
 }

@@ -58,6 +58,13 @@ void DeleteMatchingFiles(const std::string& mask, const std::string& folder) {
       }
       continue;
     }
+    if (file.kind == SweptFile::SharedAttributes) {
+      ++leftCount;
+      trace::Line("sweep: kept ", text::Quoted(path).c_str(), ": it has ", trace::Decimal(file.names),
+                  " names, and it is read-only, hidden or system: its attributes are every name's, and a name may "
+                  "lie outside the directory");
+      continue;
+    }
     bool deleted = false;
     DWORD error = ERROR_SUCCESS;
     while (!(deleted = DeleteFileA(path.c_str()) != FALSE) && !IsNotThere(error = GetLastError()) &&

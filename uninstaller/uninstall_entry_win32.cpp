@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "code_page_win32.h"
+#include "machine_environment_win32.h"
 #include "platform.h"
 #include "trace.h"
 #include "unique_handle.h"
@@ -38,7 +39,7 @@ std::string CodePageLoss(HKEY key, const char* valueName, const std::string& tex
   const auto end = std::find(data.begin(), data.begin() + got / sizeof(wchar_t), L'\0');
   if (platform::IsWholeText(text, data.data(), static_cast<std::size_t>(end - data.begin()))) return std::string();
   return "the text read is not the value's whole text: the ANSI code page " + Number(platform::AnsiCodePage()) +
-         " cannot hold some of its characters; left as it is";
+         " cannot hold some of its characters";
 }
 
 }  // namespace
@@ -77,10 +78,12 @@ EntryRead ReadUninstallEntry(const std::string& productKey, const std::string& w
     value.assign(data.c_str(), strnlen(data.c_str(), got));
   }
 
+  // A text that is not the value's whole text is neither written back nor started: it would name
+  // another program, or another file after " -f", than the installer's own command does.
+  const std::string loss = CodePageLoss(key.get(), entryValue.name, value);
+  if (!loss.empty()) return FailedRead(loss + (wrapperPath.empty() ? "; not started" : "; left as it is"));
   const std::string command = ChainedCommandOf(value);
   if (!wrapperPath.empty()) {
-    const std::string loss = CodePageLoss(key.get(), entryValue.name, value);
-    if (!loss.empty()) return FailedRead(loss);
     const std::string chained = ComposeChainedValue(wrapperPath, command);
     const LONG written = RegSetValueExA(key.get(), entryValue.name, 0, REG_SZ,
                                         reinterpret_cast<const BYTE*>(chained.c_str()),
@@ -95,7 +98,8 @@ std::string ReadChainedCommand(const std::string& productKey, const std::string&
 }
 
 std::string GetInstallationDirectory(const std::string& productKey) {
-  const std::string command =
-      ExpandedCommand(ReadChainedCommand(productKey, std::string()), platform::ExpandEnvironment);
-  return InstallationDirectoryOf(command, platform::SystemLeadByte);
+  // A command whose expansion is refused has no text, and so no directory.
+  const environment::MachineExpansion command =
+      ExpandedCommand(ReadChainedCommand(productKey, std::string()), ExpandWithMachineEnvironment);
+  return InstallationDirectoryOf(command.text, platform::SystemLeadByte);
 }

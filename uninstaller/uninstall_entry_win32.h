@@ -32,5 +32,5 @@ EntryRead ReadUninstallEntry(const std::string& productKey, const std::string& w
 std::string ReadChainedCommand(const std::string& productKey, const std::string& wrapperPath);
 
 // The directory of the file named after " -f" in the chained command, its environment variables
-// expanded, or empty.
+// expanded with the machine's (see machine_environment.h), or empty.
 std::string GetInstallationDirectory(const std::string& productKey);

@@ -9,6 +9,7 @@
 #include "chained_start_win32.h"
 #include "close_request.h"
 #include "exit_codes.h"
+#include "machine_environment_win32.h"
 #include "platform.h"
 #include "self_mark_win32.h"
 #include "settings_keys_win32.h"
@@ -82,13 +83,18 @@ unsigned long RunUninstall(const std::string& productKey, const std::vector<std:
   trace::Line("chained command: ", Quoted(chainedCommand).c_str());
 
   // Expansion and split: started as Windows would start the installer's own entry, with its
-  // variables expanded, and with what the caller added behind the chained form's own arguments
-  // (a script's " /S").
+  // variables expanded, the machine's only, and with what the caller added behind the chained form's
+  // own arguments (a script's " /S"). A variable that the user's environment decides starts nothing
+  // and deletes nothing.
+  const environment::MachineExpansion expanded = ExpandedCommand(chainedCommand, ExpandWithMachineEnvironment);
+  if (!expanded.refusal.empty()) {
+    trace::Line("nothing started: ", expanded.refusal.c_str());
+    return Ends(exit_codes::kNotRemoved);
+  }
   const std::string added =
       starting.ownArguments == 0 ? std::string() : args::TextFrom(commandLine, starting.ownArguments + 1);
   if (!added.empty()) trace::Line("arguments added by the caller, passed on: ", Quoted(added).c_str());
-  const SplitCommand command =
-      SplitCommandLine(WithAddedArguments(ExpandedCommand(chainedCommand, platform::ExpandEnvironment), added));
+  const SplitCommand command = SplitCommandLine(WithAddedArguments(expanded.text, added));
 
   // The self-check: never the Uninstaller itself. It would hand the uninstall back to its
   // relocated copy, which would start it again, without end. Nothing is started and nothing

@@ -1,0 +1,61 @@
+#!/bin/sh
+# The WiX kit as a built package holds it: its tables read back with msitools' msiinfo, so that what
+# wixl does not validate is checked here.
+#   check_wix_kit.sh MSIINFO PACKAGE
+#   - the entry's component (32-bit registry view) sits under TARGETDIR, in no 64-bit folder (ICE80);
+#   - the entry's commands run cmd.exe and msiexec.exe from the system folder, never by bare name,
+#     and wait for msiexec (start /wait), so that its exit code is cmd's;
+#   - " -f" names the Uninstaller's own file, as the NSIS kit does;
+#   - a per-user installation stops at a launch condition that says why.
+set -eu
+msiinfo=$1
+package=$2
+failed=0
+tables=$(mktemp -d)
+trap 'rm -rf "$tables"' EXIT
+
+for table in Component Registry LaunchCondition; do
+  if ! "$msiinfo" export "$package" "$table" >"$tables/$table" 2>"$tables/$table.err"; then
+    : >"$tables/$table"  # a package without the table: every check on it fails below
+  fi
+done
+
+fail() {
+  echo "check_wix_kit: $*" >&2
+  failed=1
+}
+
+# The rows below the three header lines, as "column<TAB>column...", without carriage returns.
+rows() { tail -n +4 "$tables/$1" | tr -d '\r'; }
+
+directory=$(rows Component | awk -F '\t' '$1 == "NumiDeskHelpers_UninstallEntry" { print $3 }')
+[ "$directory" = TARGETDIR ] ||
+  fail "the uninstall entry's component is in directory '${directory:-(no such component)}', not TARGETDIR"
+
+command() {
+  rows Registry | awk -F '\t' -v name="$1" '$6 == "NumiDeskHelpers_UninstallEntry" && $4 == name { print $5 }'
+}
+expected_start='"[SystemFolder]cmd.exe" /c start "" /wait "[SystemFolder]msiexec.exe" /x [ProductCode]'
+expected_tail=' & rem -f"[#NumiDeskHelpers_Uninstaller]"'
+for value in "UninstallString:" "QuietUninstallString: /qn"; do
+  name=${value%%:*}
+  options=${value#*:}
+  actual=$(command "$name")
+  expected="$expected_start$options$expected_tail"
+  [ "$actual" = "$expected" ] || fail "$name is
+  $actual
+not
+  $expected"
+done
+
+condition=$(rows LaunchCondition | awk -F '\t' '$1 == "Installed OR ALLUSERS=1" { print $2 }')
+case "$condition" in
+  *"for all users"*) ;;
+  *) fail "no launch condition 'Installed OR ALLUSERS=1' that says the package installs for all users only" ;;
+esac
+
+if [ $failed -eq 0 ]; then
+  echo "check_wix_kit: the entry under TARGETDIR, its commands from [SystemFolder] with start /wait and -f" \
+       "naming the Uninstaller, and the per-machine launch condition"
+fi
+exit $failed
