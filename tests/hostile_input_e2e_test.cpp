@@ -161,7 +161,8 @@ TEST_P(UninstallRunValues, ReadsStringsExactlyAndLeavesOtherTypesAlone) {
                 ReplaceAll(bytes, "<I>", install));
   const std::string uninstaller = PlaceUninstaller("ValueUninstaller.exe");
 
-  EXPECT_EQ(RunProgram(uninstaller, "\"" + uninstaller + "\" start"), 0u);
+  // A value of another type cannot be read as a command: nothing started, 1603.
+  EXPECT_EQ(RunProgram(uninstaller, "\"" + uninstaller + "\" start"), c.cleanedUp ? 0u : e2e::kNotRemoved);
 
   EXPECT_TRUE(e2e::FileExists(scratch_ / "beside.txt"));
   if (c.cleanedUp) {

@@ -128,7 +128,8 @@ TEST_P(ExpandableEntry, IsExpandedWithTheMachinesVariablesOnly) {
   const e2e::TracedRun run = e2e::RunTraced(uninstaller, "\"" + uninstaller + "\" x", 60000, scratch_.path());
   const Lines lines = e2e::LinesOf(run, "Uninstaller");
 
-  EXPECT_EQ(run.exitCode, 0u);
+  // A removal ends with 0; a refusal with 1603, the product still there.
+  EXPECT_EQ(run.exitCode, c.removes ? 0u : e2e::kNotRemoved);
   EXPECT_TRUE(AllExist(elsewhere_, {"app.exe", "letter.txt"})) << "a person's folder was swept";
   EXPECT_TRUE(HasLineWith(lines, std::string("Uninstaller: ") + Filled(c.traceLine))) << Show(lines);
   if (c.removes) {

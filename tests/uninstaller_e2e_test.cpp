@@ -361,7 +361,7 @@ TEST_F(Uninstaller, StartsNothingWhenTheCodePageCannotHoldTheChainedCommand) {
 
   const e2e::TracedRun run = e2e::RunTraced(uninstaller, "\"" + uninstaller + "\" x", 60000, scratch_.path());
 
-  EXPECT_EQ(run.exitCode, 0u);
+  EXPECT_EQ(run.exitCode, e2e::kNotRemoved) << "nothing was started";
   const std::vector<std::string> lines = e2e::LinesOf(run, "Uninstaller");
   EXPECT_FALSE(e2e::FileExists(Record())) << "a program was started";
   EXPECT_TRUE(e2e::FileExists(lookAlike + "letter.txt"));
