@@ -63,9 +63,8 @@ std::string TextFrom(const std::string& commandLine, std::size_t n) {
   const std::string line = UpToNul(commandLine);
   const std::vector<Item> items = SplitItems(line);
   if (n == 0 || n >= items.size()) return std::string();
-  std::size_t end = line.size();
-  while (end > items[n].begin && IsSeparator(line[end - 1])) --end;
-  return line.substr(items[n].begin, end - items[n].begin);
+  // Separators at the end stay: inside a quote left open they belong to the last argument.
+  return line.substr(items[n].begin);
 }
 
 std::string ArgumentAt(const std::vector<std::string>& arguments, std::size_t n) {

@@ -18,8 +18,8 @@ namespace args {
 // its first NUL byte, as a command line from Windows does.
 std::vector<std::string> SplitArguments(const std::string& commandLine);
 
-// The command line from where argument n (from 1) begins to its end, as it was given: quotes
-// kept, separators at the end left out. Empty when there is no argument n.
+// The command line from where argument n (from 1) begins to its end, as it was given, quotes and
+// separators kept. Empty when there is no argument n.
 std::string TextFrom(const std::string& commandLine, std::size_t n);
 
 // Argument n (from 1) of the split arguments; the empty text beyond the last one.

@@ -9,6 +9,10 @@ const char kChainingMarker[] = "<NDL_CUSTOM_UNINSTALLER>";
 
 namespace {
 const long long kMarkerLength = sizeof(kChainingMarker) - 1;  // 24
+// The characters that trimming removes: codes 1 to 32 (a NUL ends a text anyway).
+const char kControlOrBlank[] =
+    "\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0a\x0b\x0c\x0d\x0e\x0f\x10\x11\x12\x13\x14\x15\x16\x17\x18\x19\x1a\x1b\x1c\x1d"
+    "\x1e\x1f\x20";
 }
 
 std::string ChainedCommandOf(const std::string& value) {
@@ -23,8 +27,14 @@ std::string ComposeChainedValue(const std::string& wrapperPath, const std::strin
 
 std::size_t OwnArgumentCount(const std::vector<std::string>& arguments, const std::string& chainedCommand) {
   // The program in front is left out of the split, whatever it is.
-  const std::vector<std::string> own = args::SplitArguments("U " + std::string(kChainingMarker) + chainedCommand);
+  const std::string form = "U " + std::string(kChainingMarker) + chainedCommand;
+  const std::vector<std::string> own = args::SplitArguments(form);
   if (own.size() > arguments.size() || !std::equal(own.begin(), own.end(), arguments.begin())) return 0;
+  // A command that ends inside a quote left open takes whatever follows into its last argument:
+  // nothing can have been added behind it, so only all of the run's arguments are its own.
+  std::vector<std::string> withOneMore = own;
+  withOneMore.push_back("x");
+  if (own.size() < arguments.size() && args::SplitArguments(form + " x") != withOneMore) return 0;
   return own.size();
 }
 
@@ -38,8 +48,16 @@ StartingValue ChooseStartingValue(const std::vector<std::string>& arguments, con
 
 std::string WithAddedArguments(const std::string& command, const std::string& added) {
   if (added.empty()) return command;
+  // Only a " _?=" behind the program counts: one inside a quoted program path is part of its name.
+  // The program ends at its closing quote, or at the first blank, as SplitCommandLine takes it.
+  const std::size_t start = command.find_first_not_of(kControlOrBlank);
+  std::size_t programEnd = command.size();
+  if (start != std::string::npos) {
+    const std::size_t end = command[start] == '"' ? command.find('"', start + 1) : command.find(' ', start);
+    if (end != std::string::npos) programEnd = end;
+  }
   const std::size_t inPlace = command.rfind(" _?=");
-  if (inPlace == std::string::npos) return command + " " + added;
+  if (inPlace == std::string::npos || inPlace < programEnd) return command + " " + added;
   return command.substr(0, inPlace) + " " + added + command.substr(inPlace);
 }
 

@@ -76,6 +76,8 @@ const StartedCase kStartedCases[] = {
     {"HandOverCopy", "\"C:\\W\\U.exe\" start", "u.exe /S", 0},
     {"CommandWithoutMarker", "\"C:\\W\\U.exe\" u.exe /S", "u.exe /S", 0},
     {"EmptyCommand", "\"C:\\W\\U.exe\" <NDL_CUSTOM_UNINSTALLER>", "", 1},
+    {"QuoteLeftOpenTakesNothingAdded", "\"C:\\W\\U.exe\" <NDL_CUSTOM_UNINSTALLER>u.exe \"a /S", "u.exe \"a", 0},
+    {"QuoteLeftOpenAlone", "\"C:\\W\\U.exe\" <NDL_CUSTOM_UNINSTALLER>u.exe \"a", "u.exe \"a", 2},
     {"EmptyCommandWithArgumentsAdded", "\"C:\\W\\U.exe\" <NDL_CUSTOM_UNINSTALLER> /S", "", 1},
 };
 
@@ -138,6 +140,10 @@ const AddedCase kAddedCases[] = {
      "\"C:\\P F\\uninst.exe\" -f\"C:\\P F\\U.exe\" /S /x _?=C:\\P F"},
     {"InFrontOfTheLastInPlaceParameter", "u.exe _?=C:\\a _?=C:\\b", "/S", "u.exe _?=C:\\a /S _?=C:\\b"},
     {"WordWithoutBlankInFrontIsNoInPlaceParameter", "u.exe x_?=C:\\a", "/S", "u.exe x_?=C:\\a /S"},
+    {"InPlaceTextInsideTheQuotedProgramIsItsName", " \"C:\\a _?=b\\u.exe\" -fC:\\x", "/S",
+     " \"C:\\a _?=b\\u.exe\" -fC:\\x /S"},
+    {"ProgramNamedLikeAnInPlaceParameter", " _?=u.exe -fa", "/S", " _?=u.exe -fa /S"},
+    {"QuotedProgramThenInPlaceParameter", "\"C:\\a _?=b\\u.exe\" _?=C:\\x", "/S", "\"C:\\a _?=b\\u.exe\" /S _?=C:\\x"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, AddedArguments, ::testing::ValuesIn(kAddedCases),

@@ -1,0 +1,64 @@
+// Which value started a run, and the arguments a caller added: ChooseStartingValue, OwnArgumentCount,
+// args::TextFrom and WithAddedArguments.
+// Input: UninstallString's command, NUL, QuietUninstallString's command, NUL, what the caller adds,
+// NUL, then one byte whose lowest bit says which value's chained form the caller started.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "args.h"
+#include "chained_entry.h"
+#include "fuzz_check.h"
+
+namespace {
+
+// The next NUL-ended field of `input` from `at`; the rest when there is no NUL.
+std::string NextField(const std::string& input, std::size_t& at) {
+  const std::size_t end = input.find('\0', at);
+  if (end == std::string::npos) {
+    std::string field = input.substr(at < input.size() ? at : input.size());
+    at = input.size();
+    return field;
+  }
+  std::string field = input.substr(at, end - at);
+  at = end + 1;
+  return field;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string input(reinterpret_cast<const char*>(data), size);
+  std::size_t at = 0;
+  const std::string plain = NextField(input, at);
+  const std::string quiet = NextField(input, at);
+  const std::string added = NextField(input, at);
+  const bool startedQuiet = at < input.size() && (input[at] & 1) != 0;
+
+  // The run's command line as whoever starts the chained value makes it, with the caller's text behind.
+  const std::string started = startedQuiet ? quiet : plain;
+  const std::string line = "\"C:\\W\\U.exe\" " + std::string(kChainingMarker) + started + (added.empty() ? "" : " " + added);
+  const std::vector<std::string> arguments = args::SplitArguments(line);
+
+  const StartingValue chosen = ChooseStartingValue(arguments, plain, quiet);
+  const std::string& command = chosen.quiet ? quiet : plain;
+  FUZZ_CHECK(!chosen.quiet || !quiet.empty());
+  FUZZ_CHECK(chosen.ownArguments <= arguments.size());
+  // The count is that of the value chosen, and no value accounts for more of the arguments.
+  if (chosen.ownArguments > 0) FUZZ_CHECK(OwnArgumentCount(arguments, command) == chosen.ownArguments);
+  FUZZ_CHECK(OwnArgumentCount(arguments, plain) <= chosen.ownArguments);
+  if (!quiet.empty()) FUZZ_CHECK(OwnArgumentCount(arguments, quiet) <= chosen.ownArguments);
+  if (chosen.ownArguments == 0) return 0;
+
+  // What runs is the chosen command with the caller's text behind it: without an NSIS " _?=" the
+  // run's uninstaller gets exactly the run's own arguments, and the program never changes.
+  const std::string tail = args::TextFrom(line, chosen.ownArguments + 1);
+  const std::string run = WithAddedArguments(command, tail);
+  if (command.find(" _?=") == std::string::npos) {
+    FUZZ_CHECK(args::SplitArguments("U " + std::string(kChainingMarker) + run) == arguments);
+  }
+  const SplitCommand before = SplitCommandLine(command);
+  if (before.program != command || !before.parameters.empty()) FUZZ_CHECK(SplitCommandLine(run).program == before.program);
+  return 0;
+}
