@@ -11,19 +11,6 @@ namespace {
 
 const std::string kMarker = kChainingMarker;
 
-// The next NUL-ended field of `input` from `at`; the rest when there is no NUL.
-std::string NextField(const std::string& input, std::size_t& at) {
-  const std::size_t end = input.find('\0', at);
-  if (end == std::string::npos) {
-    std::string field = input.substr(at < input.size() ? at : input.size());
-    at = input.size();
-    return field;
-  }
-  std::string field = input.substr(at, end - at);
-  at = end + 1;
-  return field;
-}
-
 // What chaining writes: the quoted wrapper path, a blank, the marker and the command behind it.
 void CheckComposed(const std::string& wrapper, const std::string& command) {
   const std::string value = ComposeChainedValue(wrapper, command);
@@ -44,9 +31,9 @@ void CheckComposed(const std::string& wrapper, const std::string& command) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string input(reinterpret_cast<const char*>(data), size);
   std::size_t at = 0;
-  const std::string first = NextField(input, at);
-  const std::string second = NextField(input, at);
-  const std::string value = NextField(input, at);
+  const std::string first = fuzz::NextField(input, at);
+  const std::string second = fuzz::NextField(input, at);
+  const std::string value = fuzz::NextField(input, at);
 
   // The chained command is what follows the first marker, or the whole value without one.
   const std::string command = ChainedCommandOf(value);

@@ -29,4 +29,17 @@ inline std::size_t CountOf(const std::string& s, const std::string& what) {
   return count;
 }
 
+// The next NUL-ended field of `input` from `at`; the rest when there is no NUL.
+inline std::string NextField(const std::string& input, std::size_t& at) {
+  const std::size_t end = input.find('\0', at);
+  if (end == std::string::npos) {
+    std::string field = input.substr(at < input.size() ? at : input.size());
+    at = input.size();
+    return field;
+  }
+  std::string field = input.substr(at, end - at);
+  at = end + 1;
+  return field;
+}
+
 }  // namespace fuzz

@@ -11,29 +11,12 @@
 #include "chained_entry.h"
 #include "fuzz_check.h"
 
-namespace {
-
-// The next NUL-ended field of `input` from `at`; the rest when there is no NUL.
-std::string NextField(const std::string& input, std::size_t& at) {
-  const std::size_t end = input.find('\0', at);
-  if (end == std::string::npos) {
-    std::string field = input.substr(at < input.size() ? at : input.size());
-    at = input.size();
-    return field;
-  }
-  std::string field = input.substr(at, end - at);
-  at = end + 1;
-  return field;
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string input(reinterpret_cast<const char*>(data), size);
   std::size_t at = 0;
-  const std::string plain = NextField(input, at);
-  const std::string quiet = NextField(input, at);
-  const std::string added = NextField(input, at);
+  const std::string plain = fuzz::NextField(input, at);
+  const std::string quiet = fuzz::NextField(input, at);
+  const std::string added = fuzz::NextField(input, at);
   const bool startedQuiet = at < input.size() && (input[at] & 1) != 0;
 
   // The run's command line as whoever starts the chained value makes it, with the caller's text behind.
