@@ -25,6 +25,18 @@ bool IsWholeText(const std::string& ansi, const wchar_t* wide, std::size_t lengt
   return converted.size() == length && std::equal(converted.begin(), converted.end(), wide);
 }
 
+std::string UpperCase(const std::string& ansi) {
+  std::vector<wchar_t> wide = WideText(ansi);
+  if (wide.empty()) return ansi;
+  const int length = static_cast<int>(wide.size());
+  (void)CharUpperBuffW(wide.data(), static_cast<DWORD>(length));
+  const int size = WideCharToMultiByte(CP_ACP, 0, wide.data(), length, nullptr, 0, nullptr, nullptr);
+  if (size <= 0) return ansi;
+  std::string upper(static_cast<std::size_t>(size), '\0');
+  if (WideCharToMultiByte(CP_ACP, 0, wide.data(), length, &upper[0], size, nullptr, nullptr) != size) return ansi;
+  return upper;
+}
+
 unsigned AnsiCodePage() { return GetACP(); }
 
 }  // namespace platform

@@ -20,6 +20,12 @@ std::vector<wchar_t> WideText(const std::string& ansi);
 // same text as the Unicode call gives it: converted back from the code page, it is `wide` again.
 bool IsWholeText(const std::string& ansi, const wchar_t* wide, std::size_t length);
 
+// `ansi` upper-cased by Windows' own rules for every letter, not only a to z. The letters are
+// upper-cased as Unicode characters and the text is converted back: in UTF-8 an upper-case letter
+// may take more or fewer bytes than its lower-case one. The text as it is when it is no valid
+// text in the code page.
+std::string UpperCase(const std::string& ansi);
+
 // The number of the ANSI code page, for the trace.
 unsigned AnsiCodePage();
 

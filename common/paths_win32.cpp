@@ -1,5 +1,7 @@
 #include "paths_win32.h"
 
+#include "code_page_win32.h"
+
 namespace platform {
 
 std::string FullPathOf(const std::string& path) {
@@ -15,11 +17,7 @@ std::string NormalizedPath(const std::string& path) {
   return longPath.empty() ? full : longPath;
 }
 
-std::string ComparablePath(const std::string& path) {
-  std::string comparable = NormalizedPath(path);
-  if (!comparable.empty()) (void)CharUpperBuffA(&comparable[0], static_cast<DWORD>(comparable.size()));
-  return comparable;
-}
+std::string ComparablePath(const std::string& path) { return UpperCase(NormalizedPath(path)); }
 
 bool IsPlainFile(const std::string& path) {
   const DWORD attributes = GetFileAttributesA(path.c_str());

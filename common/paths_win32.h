@@ -24,8 +24,8 @@ std::string FullPathOf(const std::string& path);
 // A full path with "." and ".." resolved and short names expanded, for comparing folders.
 std::string NormalizedPath(const std::string& path);
 
-// The normalized path upper-cased by the code page's own rules, so that folders compare without
-// regard to case beyond the ASCII letters too.
+// The normalized path upper-cased by Windows' rules for every letter (UpperCase), so that folders
+// compare without regard to case beyond the ASCII letters too, in UTF-8 as in any code page.
 std::string ComparablePath(const std::string& path);
 
 // Whether `path` names an existing file that is not a directory.

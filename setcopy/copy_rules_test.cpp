@@ -50,6 +50,15 @@ const RuleCase kRuleCases[] = {
      "*"},
     {"Cp932TrailBackslashInFileName", "C:\\\x95\x5C.dll", test_cp::Cp932LeadByte, "C:\\", ".dll",
      "*.dll"},
+    // UTF-8 (the programs' code page on Windows 10 version 1903 and later): no byte of a
+    // character beyond ASCII is a separator or a dot. 目标\отчёт.ndx, an extension .данные, a
+    // folder Προγράμματα.v2.
+    {"Utf8Names", "C:\\\xE7\x9B\xAE\xE6\xA0\x87\\\xD0\xBE\xD1\x82\xD1\x87\xD1\x91\xD1\x82.ndx",
+     paths::NoLeadBytes, "C:\\\xE7\x9B\xAE\xE6\xA0\x87\\", ".ndx", "*.ndx"},
+    {"Utf8Extension", "C:\\x\\a.\xD0\xB4\xD0\xB0\xD0\xBD\xD0\xBD\xD1\x8B\xD0\xB5", paths::NoLeadBytes, "C:\\x\\",
+     ".\xD0\xB4\xD0\xB0\xD0\xBD\xD0\xBD\xD1\x8B\xD0\xB5", "*.\xD0\xB4\xD0\xB0\xD0\xBD\xD0\xBD\xD1\x8B\xD0\xB5"},
+    {"Utf8DotOnlyInDirectoryName", "C:\\\xCE\xA0\xCF\x81\xCE\xBF.v2\\\xCE\xB1", paths::NoLeadBytes,
+     "C:\\\xCE\xA0\xCF\x81\xCE\xBF.v2\\", "", "*"},
     // The directory ends in a character whose trail byte is 0x5C: it still gets its separator.
     {"Cp932DirectoryEndingInTrailBackslash", "C:\\\x95\x5C\\a.dll", test_cp::Cp932LeadByte,
      "C:\\\x95\x5C\\", ".dll", "*.dll"},

@@ -1,6 +1,9 @@
 // Code page 932 under Wine: paths holding 0x95 0x5C, one double-byte character whose second byte
 // is a backslash. This binary runs under LC_ALL=ja_JP.UTF-8 (see tests/CMakeLists.txt), which
-// makes Wine's ANSI code page 932 for it and the programs it starts.
+// makes Wine's ANSI code page 932 for it and the programs it starts, unless their manifest asks for
+// UTF-8. It runs twice: against the shipped programs, which run in UTF-8 and read these paths as
+// UTF-8 text, and, with SUITE_CODE_PAGE_BUILD=system, against the build without that setting,
+// which runs in code page 932 and its lead-byte rules, as on Windows before 10 version 1903.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -24,6 +27,14 @@ using e2e::Names;
 const std::string kHyo = "\x95\x5C";  // one character in code page 932; 0x5C is its trail byte
 
 std::string Sz(const std::string& text) { return text + '\0'; }
+
+// A program of the build this run tests (see above).
+std::string Program(const std::string& name) {
+  char build[16] = {};
+  const DWORD length = GetEnvironmentVariableA("SUITE_CODE_PAGE_BUILD", build, sizeof(build));
+  const bool system = length > 0 && length < sizeof(build) && std::string(build) == "system";
+  return system ? e2e::SystemCodePageProgram(name) : e2e::DistProgram(name);
+}
 
 
 std::string ReplaceAll(std::string text, const std::string& from, const std::string& to) {
@@ -60,7 +71,7 @@ TEST_F(Cp932Uninstall, InstallationDirectoryWithATrailByteBackslashIsSweptAndRem
   e2e::SetUninstallString(kLite, plain);
   // The program's own name holds the character too: its relocated copy keeps the whole name.
   const std::string fileName = kHyo + "Uninstaller.exe";
-  const std::string uninstaller = PlaceUninstaller(fileName);
+  const std::string uninstaller = PlaceUninstaller(fileName, Program("Uninstaller.exe"));
 
   EXPECT_EQ(RunProgram(uninstaller, "\"" + uninstaller + "\" -R"), 0u);
   const std::string copy = e2e::WindowsDirectory() + fileName;
@@ -124,7 +135,7 @@ TEST_F(Cp932Uninstall, SettingsKeysWithNamesOf255DoubleByteCharactersGoWithEvery
   }
   e2e::SetUninstallString(kLite, InstallerCommand("remove", ""));
 
-  const std::string uninstaller = PlaceUninstaller("Uninstaller.exe");
+  const std::string uninstaller = PlaceUninstaller("Uninstaller.exe", Program("Uninstaller.exe"));
   EXPECT_EQ(RunProgram(uninstaller, "\"" + uninstaller + "\" x"), 0u);
 
   ASSERT_TRUE(e2e::FileExists(Record())) << "the chained uninstaller did not run";
@@ -159,7 +170,7 @@ TEST_P(Cp932Setcopy, CopiesIntoTheRightDirectory) {
     ASSERT_TRUE(CreateDirectoryA(source.c_str(), nullptr));
   }
   const std::string program = source + "Setcopy.exe";
-  ASSERT_TRUE(CopyFileA(e2e::DistProgram("Setcopy.exe").c_str(), program.c_str(), FALSE));
+  ASSERT_TRUE(CopyFileA(Program("Setcopy.exe").c_str(), program.c_str(), FALSE));
   for (const std::string& name : {std::string("a.dat"), std::string("b.txt"), "c." + kHyo}) {
     e2e::WriteText(source + name, name);
   }

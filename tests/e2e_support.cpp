@@ -32,6 +32,10 @@ std::string Dist32Program(const std::string& name) {
   return Backslashed(SUITE_DIST32_DIR) + "\\" + name;
 }
 
+std::string SystemCodePageProgram(const std::string& name) {
+  return Backslashed(SUITE_SYSTEM_CODE_PAGE_DIR) + "\\" + name;
+}
+
 std::string Fixture(const std::string& name) {
   return paths::DirectoryPrefix(platform::OwnPath(), paths::NoLeadBytes) + name;
 }

@@ -21,6 +21,9 @@ std::string DistProgram(const std::string& name);
 // A program of the shipped 32-bit build (dist/win32).
 std::string Dist32Program(const std::string& name);
 std::string Fixture(const std::string& name);
+// A program of this build as it was before UTF-8 became its code page: built without that setting
+// in its manifest, it runs in the system's ANSI code page, as on Windows before 10 version 1903.
+std::string SystemCodePageProgram(const std::string& name);
 
 struct Child {
   win::UniqueObject process;

@@ -55,10 +55,11 @@ class UninstallScenario : public ::testing::Test {
     for (HKEY root : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER}) DeleteKeyTree(root, kCompanyKey);
   }
 
-  // A copy of the Uninstaller under `fileName` in the scratch directory.
-  std::string PlaceUninstaller(const std::string& fileName) {
+  // A copy of the Uninstaller under `fileName` in the scratch directory: of the build under test,
+  // or of `build` (SystemCodePageProgram("Uninstaller.exe"), for one).
+  std::string PlaceUninstaller(const std::string& fileName, const std::string& build = DistProgram("Uninstaller.exe")) {
     const std::string path = scratch_ / fileName;
-    EXPECT_TRUE(CopyFileA(DistProgram("Uninstaller.exe").c_str(), path.c_str(), FALSE)) << path;
+    EXPECT_TRUE(CopyFileA(build.c_str(), path.c_str(), FALSE)) << path;
     placed_.push_back(fileName);
     return path;
   }

@@ -59,8 +59,9 @@ class Uninstaller : public e2e::UninstallScenario {
     UninstallScenario::TearDown();
   }
 
-  std::string PlaceUninstaller(const std::string& fileName = "Uninstaller.exe") {
-    return UninstallScenario::PlaceUninstaller(fileName);
+  std::string PlaceUninstaller(const std::string& fileName = "Uninstaller.exe",
+                               const std::string& build = e2e::DistProgram("Uninstaller.exe")) {
+    return UninstallScenario::PlaceUninstaller(fileName, build);
   }
 
   // The installer's own uninstall command: the stand-in chained uninstaller with `action`, naming
@@ -294,21 +295,39 @@ bool CodePageHolds(const std::wstring& text) {
 
 // The installer's command written through the Unicode calls, as a Unicode installer writes it. A
 // character that the ANSI code page cannot hold reads through the ANSI calls as "?" or as a
-// look-alike, and a rewrite would store that in place of the installer's command for good.
+// look-alike, and a rewrite would store that in place of the installer's command for good. The
+// shipped programs run in UTF-8, which holds every character; the loss check guards the build
+// without that setting, which runs as on a Windows that keeps the system's code page (this
+// binary's code page here).
 struct CodePageCase {
   const char* name;
   std::wstring command;
-  bool held;  // whether the ANSI code page holds it whole
+  bool held;  // whether the system's ANSI code page holds it whole
 };
 
 class UninstallerCodePage : public Uninstaller, public ::testing::WithParamInterface<CodePageCase> {};
 
-TEST_P(UninstallerCodePage, RewritesOnlyAnEntryWhoseWholeTextTheCodePageHolds) {
+TEST_P(UninstallerCodePage, InUtf8RewritesEveryEntryWhole) {
+  const CodePageCase& c = GetParam();
+  const std::string entry = std::string(e2e::kUninstallRoot) + kLite;
+  e2e::SetWideString(HKEY_LOCAL_MACHINE, entry, L"UninstallString", c.command);
+  const std::string uninstaller = PlaceUninstaller();
+
+  const e2e::TracedRun run = e2e::RunTraced(uninstaller, "\"" + uninstaller + "\" -R");
+
+  EXPECT_EQ(run.exitCode, 0u);
+  const e2e::WideValue after = e2e::GetWideString(HKEY_LOCAL_MACHINE, entry, L"UninstallString");
+  ASSERT_TRUE(after.exists);
+  EXPECT_TRUE(after.text == WideAscii("\"" + WindowsDirectory() + "Uninstaller.exe\" " + kMarker) + c.command)
+      << ::testing::PrintToString(e2e::LinesOf(run, "Uninstaller"));
+}
+
+TEST_P(UninstallerCodePage, InTheSystemCodePageRewritesOnlyAnEntryWhoseWholeTextItHolds) {
   const CodePageCase& c = GetParam();
   ASSERT_EQ(CodePageHolds(c.command), c.held) << "the ANSI code page here is " << GetACP();
   const std::string entry = std::string(e2e::kUninstallRoot) + kLite;
   e2e::SetWideString(HKEY_LOCAL_MACHINE, entry, L"UninstallString", c.command);
-  const std::string uninstaller = PlaceUninstaller();
+  const std::string uninstaller = PlaceUninstaller("Uninstaller.exe", e2e::SystemCodePageProgram("Uninstaller.exe"));
 
   const e2e::TracedRun run = e2e::RunTraced(uninstaller, "\"" + uninstaller + "\" -R");
 
@@ -342,7 +361,8 @@ INSTANTIATE_TEST_SUITE_P(Table, UninstallerCodePage, ::testing::ValuesIn(kCodePa
 // The removal reads the entry through the ANSI calls too. An entry written under another code page
 // (chained there, removed here) holds "Ā", which reads here as "A": the command read names another
 // program, and another folder after " -f", where a person keeps a program and files of the same
-// names. Nothing is started and nothing deleted, and the run says why.
+// names. Where the system's code page stays (the build without the UTF-8 setting), nothing is
+// started and nothing deleted, and the run says why.
 TEST_F(Uninstaller, StartsNothingWhenTheCodePageCannotHoldTheChainedCommand) {
   const std::string lookAlike = scratch_ / "App\\";  // what "Āpp" reads as
   ASSERT_TRUE(CreateDirectoryA(lookAlike.c_str(), nullptr));
@@ -357,11 +377,11 @@ TEST_F(Uninstaller, StartsNothingWhenTheCodePageCannotHoldTheChainedCommand) {
   e2e::SetWideString(HKEY_LOCAL_MACHINE, entry, L"UninstallString",
                      WideAscii("\"" + WindowsDirectory() + "Uninstaller.exe\" " + kMarker) + command);
   InstallSettings();
-  const std::string uninstaller = PlaceUninstaller();
+  const std::string uninstaller = PlaceUninstaller("Uninstaller.exe", e2e::SystemCodePageProgram("Uninstaller.exe"));
 
   const e2e::TracedRun run = e2e::RunTraced(uninstaller, "\"" + uninstaller + "\" x", 60000, scratch_.path());
 
-  EXPECT_EQ(run.exitCode, e2e::kNotRemoved) << "nothing was started";
+  EXPECT_EQ(run.exitCode, e2e::kNotRemoved) << "the entry could not be read: nothing was started";
   const std::vector<std::string> lines = e2e::LinesOf(run, "Uninstaller");
   EXPECT_FALSE(e2e::FileExists(Record())) << "a program was started";
   EXPECT_TRUE(e2e::FileExists(lookAlike + "letter.txt"));
@@ -392,12 +412,14 @@ DWORD RunWide(const std::wstring& program, std::wstring commandLine) {
 
 // The program's own file name holds a character that the code page reads as a look-alike: "Ā"
 // comes through the ANSI calls as "A". The copy's path would name another file, here an
-// Uninstaller that lies there already, and the entry would be chained to that one.
+// Uninstaller that lies there already, and the entry would be chained to that one. So it is where
+// the system's code page stays (the build without the UTF-8 setting).
 TEST_F(Uninstaller, ChainsNothingWhenTheCodePageCannotHoldTheProgramsFileName) {
   const std::wstring fileName = L"\u0100Uninstaller.exe";
   ASSERT_FALSE(CodePageHolds(fileName)) << "the ANSI code page here is " << GetACP();
   const std::wstring uninstaller = WideAscii(scratch_.path()) + fileName;
-  ASSERT_TRUE(CopyFileW(WideAscii(e2e::DistProgram("Uninstaller.exe")).c_str(), uninstaller.c_str(), FALSE));
+  ASSERT_TRUE(
+      CopyFileW(WideAscii(e2e::SystemCodePageProgram("Uninstaller.exe")).c_str(), uninstaller.c_str(), FALSE));
   const std::string lookAlike = WindowsDirectory() + "AUninstaller.exe";
   ASSERT_TRUE(CopyFileA(e2e::DistProgram("Uninstaller.exe").c_str(), lookAlike.c_str(), FALSE));
   placed_.push_back("AUninstaller.exe");
@@ -408,6 +430,28 @@ TEST_F(Uninstaller, ChainsNothingWhenTheCodePageCannotHoldTheProgramsFileName) {
   EXPECT_EQ(e2e::GetUninstallString(kLite).data, Sz("u.exe /x"));
   const std::wstring copy = WideAscii(WindowsDirectory()) + fileName;
   EXPECT_EQ(GetFileAttributesW(copy.c_str()), INVALID_FILE_ATTRIBUTES) << "a copy under the whole name";
+  DeleteFileW(copy.c_str());
+}
+
+// In UTF-8 the same name comes through whole: the copy carries it, the entry names it, and the
+// file of the look-alike name is not touched.
+TEST_F(Uninstaller, InUtf8ChainsUnderTheProgramsWholeFileName) {
+  const std::wstring fileName = L"\u0100Uninstaller.exe";
+  const std::wstring uninstaller = WideAscii(scratch_.path()) + fileName;
+  ASSERT_TRUE(CopyFileW(WideAscii(e2e::DistProgram("Uninstaller.exe")).c_str(), uninstaller.c_str(), FALSE));
+  const std::string lookAlike = WindowsDirectory() + "AUninstaller.exe";
+  ASSERT_TRUE(CopyFileA(e2e::Fixture("fake_uninstaller.exe").c_str(), lookAlike.c_str(), FALSE));
+  placed_.push_back("AUninstaller.exe");
+  const std::wstring copy = WideAscii(WindowsDirectory()) + fileName;
+  e2e::SetUninstallString(kLite, "u.exe /x");
+
+  EXPECT_EQ(RunWide(uninstaller, L"\"" + uninstaller + L"\" -R"), 0u);
+
+  const e2e::WideValue after =
+      e2e::GetWideString(HKEY_LOCAL_MACHINE, std::string(e2e::kUninstallRoot) + kLite, L"UninstallString");
+  EXPECT_TRUE(after.text == L"\"" + copy + L"\" " + WideAscii(kMarker) + L"u.exe /x");
+  EXPECT_NE(GetFileAttributesW(copy.c_str()), INVALID_FILE_ATTRIBUTES) << "no copy under the whole name";
+  EXPECT_EQ(e2e::ReadText(lookAlike), e2e::ReadText(e2e::Fixture("fake_uninstaller.exe")));
   DeleteFileW(copy.c_str());
 }
 

@@ -194,6 +194,13 @@ const DirectoryCase kDirectoryCases[] = {
     {"DashFInsideAWord", "u.exe x-fC:\\A\\a.exe -fC:\\B\\b.exe", "C:\\B\\"},
     {"Unc", "u.exe -f\\\\srv\\share\\P\\a.exe", "\\\\srv\\share\\P\\"},
     {"SlashIsNoSeparator", "u.exe -fC:/P/a.exe", "C:"},
+    // UTF-8: C:\Programme\数字デスク\, each of its characters three bytes, none a separator.
+    {"Utf8Unquoted", "u.exe -fC:\\Programme\\\xE6\x95\xB0\xE5\xAD\x97\xE3\x83\x87\xE3\x82\xB9\xE3\x82\xAF\\numiDesk.exe /s",
+     "C:\\Programme\\\xE6\x95\xB0\xE5\xAD\x97\xE3\x83\x87\xE3\x82\xB9\xE3\x82\xAF\\"},
+    // "C:\Προγράμματα μου\numiDesk\": quoted, a blank inside.
+    {"Utf8Quoted",
+     "u.exe -f\"C:\\\xCE\xA0\xCF\x81\xCE\xBF\xCE\xB3\xCF\x81\xCE\xAC\xCE\xBC\xCE\xBC\xCE\xB1\xCF\x84\xCE\xB1 \xCE\xBC\xCE\xBF\xCF\x85\\numiDesk\\a.exe\" /s",
+     "C:\\\xCE\xA0\xCF\x81\xCE\xBF\xCE\xB3\xCF\x81\xCE\xAC\xCE\xBC\xCE\xBC\xCE\xB1\xCF\x84\xCE\xB1 \xCE\xBC\xCE\xBF\xCF\x85\\numiDesk\\"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, InstallationDirectory, ::testing::ValuesIn(kDirectoryCases),

@@ -27,6 +27,9 @@ const ProductCase kProductCases[] = {
     {"rcrw-ssw.exe", "RateComputeRefresh for Writers"},
     {"S-S-W.exe", "NumiDeskLite"},
     {"\xe4ssw.exe", "Swift-Sum-Wizard"},
+    // UTF-8 names: 数字ssw.exe, and Ünïnstaller.exe, whose bytes hold no tag.
+    {"\xE6\x95\xB0\xE5\xAD\x97ssw.exe", "Swift-Sum-Wizard"},
+    {"\xC3\x9Cn\xC3\xAFnstaller.exe", "NumiDeskLite"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, ProductSelection, ::testing::ValuesIn(kProductCases));
@@ -52,6 +55,7 @@ const ModeCase kModeCases[] = {
     {{"-R "}, Mode::Uninstall},
     {{"/R"}, Mode::Uninstall},
     {{""}, Mode::Uninstall},  // an argument, even an empty one
+    {{"\xEF\xBC\x8DR"}, Mode::Uninstall},  // a full-width hyphen in UTF-8 is no "-"
     {{"<NDL_CUSTOM_UNINSTALLER>C:\\u.exe", "-fC:\\a"}, Mode::Uninstall},
 };
 

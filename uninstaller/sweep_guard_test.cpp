@@ -130,6 +130,21 @@ TEST(GuardNames, NeverSplitsOrTrimsADoubleByteCharacter) {
   EXPECT_EQ(JudgeSweep("C:\\\x95\x5C" "a\\", places, test_cp::Cp932LeadByte).reason, V::Allowed);
 }
 
+TEST(GuardNames, TakesUtf8CharactersWhole) {
+  using Names = std::vector<std::string>;
+  const std::string greek = "\xCE\xA0\xCF\x81\xCE\xBF";  // Προ
+  const std::string japanese = "\xE6\x95\xB0\xE5\xAD\x97";  // 数字
+  // Dots and blanks at a name's end go, as Windows drops them; no byte of a character goes with them.
+  EXPECT_EQ(GuardNames("C:\\" + greek + ". \\" + japanese + "..\\", paths::NoLeadBytes),
+            (Names{"C:", greek, japanese}));
+  EXPECT_EQ(GuardNames("C:\\" + japanese + "\\..\\" + greek, paths::NoLeadBytes), (Names{"C:", greek}));
+  // A place named in UTF-8 refuses what is inside it, and no more.
+  const std::vector<RefusedPlace> places = {{"C:\\" + japanese, true}};
+  EXPECT_EQ(JudgeSweep("C:\\" + japanese + "\\a\\", places, paths::NoLeadBytes).reason, V::InsideSharedFolder);
+  EXPECT_EQ(JudgeSweep("C:\\" + japanese + greek + "\\", places, paths::NoLeadBytes).reason, V::Allowed);
+  EXPECT_EQ(JudgeSweep("C:\\" + japanese + " .\\x\\", places, paths::NoLeadBytes).reason, V::InsideSharedFolder);
+}
+
 TEST(DrivePathOfAdminShare, MapsOnlyDriveLetterShares) {
   EXPECT_EQ(DrivePathOfAdminShare("\\\\srv\\D$\\Apps"), "D:\\Apps");
   EXPECT_EQ(DrivePathOfAdminShare("\\\\srv\\d$"), "d:\\");
