@@ -41,8 +41,14 @@ std::string ProgramOf(HANDLE process) {
   });
 }
 
-// The fingerprint of a file's bytes; false when it cannot be read whole.
-bool FingerprintOf(const std::string& path, Fingerprint& fingerprint) {
+// How long to wait before asking a process that has only just been created for its program again.
+constexpr DWORD kAskAgainMs = 20;
+// How long a process may not tell its program and still be taken for one only just created (5 s, in
+// the 100 ns units of Windows' times); an older one is passed over.
+constexpr unsigned long long kYoungProcess = 5ull * 10000000;
+
+// Adds a file's bytes to `fingerprint`; false when they cannot be read whole.
+bool FingerprintBytes(const std::string& path, Fingerprint& fingerprint) {
   if (path.empty()) return false;
   const win::UniqueObject file(CreateFileA(path.c_str(), GENERIC_READ,
                                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
@@ -55,6 +61,14 @@ bool FingerprintOf(const std::string& path, Fingerprint& fingerprint) {
     if (read == 0) return true;
     AddBytes(fingerprint, buffer, read);
   }
+}
+
+// The fingerprint of a file's bytes; false (and `fingerprint` as it was) when it cannot be read whole.
+bool FingerprintOf(const std::string& path, Fingerprint& fingerprint) {
+  Fingerprint read;
+  if (!FingerprintBytes(path, read)) return false;
+  fingerprint = read;
+  return true;
 }
 
 }  // namespace
@@ -85,9 +99,14 @@ ChainedProcess StartAndWait(const std::string& verb, const std::string& program,
   }
   trace::Line("waiting for process ", trace::Decimal(GetProcessId(chained.process.get())));
   // The program's bytes, while it runs: an uninstaller that hands its work over to a copy of
-  // itself may delete its own file before the copy is looked for.
-  chained.programKnown = FingerprintOf(ProgramOf(chained.process.get()), chained.program);
+  // itself may delete its own file before the copy is looked for. A process only just created may
+  // not tell its program yet: asked again while it runs, and once more when it has ended.
+  for (;;) {
+    chained.programKnown = FingerprintOf(ProgramOf(chained.process.get()), chained.program);
+    if (chained.programKnown || WaitForSingleObject(chained.process.get(), kAskAgainMs) != WAIT_TIMEOUT) break;
+  }
   (void)WaitForSingleObject(chained.process.get(), INFINITE);
+  if (!chained.programKnown) chained.programKnown = FingerprintOf(ProgramOf(chained.process.get()), chained.program);
   DWORD exitCode = 0;
   (void)GetExitCodeProcess(chained.process.get(), &exitCode);
   chained.exitCode = exitCode;
@@ -104,8 +123,8 @@ HandOver::HandOver(ChainedProcess chained)
 }
 
 bool HandOver::Look() {
-  FollowNewCopies();
-  bool running = false;
+  // A process whose program cannot be told yet may be a copy: waited for until it can.
+  bool running = FollowNewCopies();
   for (FollowedCopy& f : followed_) {
     if (f.ended) continue;
     if (WaitForSingleObject(f.process.get(), 0) != WAIT_OBJECT_0) {
@@ -122,16 +141,18 @@ bool HandOver::Look() {
 }
 
 // Adds the copies of the chained program that followed processes started, and theirs, as one look
-// at the machine's processes shows them.
-void HandOver::FollowNewCopies() {
-  if (!programKnown_) return;
+// at the machine's processes shows them. Whether a process started by a followed one could not be
+// judged yet (it does not tell its program yet).
+bool HandOver::FollowNewCopies() {
+  if (!programKnown_) return false;
+  bool undecided = false;
   const win::UniqueSnapshot snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
   FILETIME now = {};
   GetSystemTimeAsFileTime(&now);
   const unsigned long long seenAt = AsNumber(now);
   if (!snapshot) {
     trace::Line("hand-over: the processes cannot be listed, error ", trace::Decimal(GetLastError()));
-    return;
+    return false;
   }
   std::vector<SeenProcess> seen;
   PROCESSENTRY32 entry = {};
@@ -161,7 +182,10 @@ void HandOver::FollowNewCopies() {
       // A process that has only just been created may not tell its program yet: asked again at the
       // next look.
       const std::string program = ProgramOf(process.get());
-      if (program.empty()) continue;
+      if (program.empty() && seenAt - identity.created < kYoungProcess) {
+        undecided = true;
+        continue;
+      }
       Fingerprint fingerprint;
       if (!FingerprintOf(program, fingerprint) || !(fingerprint == program_)) {
         trace::Line("hand-over: not waiting for process ", trace::Decimal(child.id), ", started by ",
@@ -175,4 +199,5 @@ void HandOver::FollowNewCopies() {
       added = true;
     }
   }
+  return undecided;
 }

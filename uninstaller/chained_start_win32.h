@@ -44,7 +44,7 @@ class HandOver {
   unsigned long ExitCode() const { return exitCode_; }
 
  private:
-  void FollowNewCopies();
+  bool FollowNewCopies();
 
   Fingerprint program_;
   bool programKnown_;
