@@ -22,13 +22,6 @@ const char kQuiet[] = "QuietUninstallString";
 const char kCopy[] = "fake_uninstaller_copy.exe";  // the stand-in's copy of itself in %TEMP%
 const e2e::Names kFiles = {"app.exe", "data.dat"};
 
-std::string TempPath() {
-  char buffer[MAX_PATH + 1] = {};
-  const DWORD length = GetTempPathA(sizeof(buffer), buffer);
-  EXPECT_TRUE(length > 0 && length < sizeof(buffer));
-  return buffer;
-}
-
 std::string Entry() { return std::string(e2e::kUninstallRoot) + kLite; }
 
 class ChainedStart : public e2e::UninstallScenario {
@@ -107,7 +100,7 @@ TEST_P(HandOver, WaitsForTheCopyOnlyWhileTheEntryHoldsTheCommand) {
   if (std::string(c.action).compare(0, 10, "hand-over-") == 0) {
     doer = Record() + ".copy";
     ASSERT_TRUE(e2e::WaitUntil([&] { return e2e::FileExists(doer); }, e2e::kPatience)) << "the copy never ran";
-    EXPECT_EQ(e2e::ReadText(doer).rfind("\"" + TempPath() + kCopy + "\"", 0), 0u) << "not run from %TEMP%";
+    EXPECT_EQ(e2e::ReadText(doer).rfind("\"" + e2e::TempDirectory() + kCopy + "\"", 0), 0u) << "not run from %TEMP%";
   }
   if (c.cleanedUp) {
     EXPECT_TRUE(Removed());

@@ -28,12 +28,6 @@ inline std::string ShellFolder(int csidl) {
   return std::string(folder) + "\\";
 }
 
-inline std::string TempDirectory() {
-  char folder[MAX_PATH + 1] = {};
-  GetTempPathA(sizeof(folder), folder);
-  return folder;
-}
-
 class InstalledProduct : public UninstallScenario {
  protected:
   // The product goes into `programFiles`numiDesk\; the neighbour file lies in `programFiles`.

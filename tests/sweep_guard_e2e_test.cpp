@@ -22,13 +22,6 @@ namespace {
 using e2e::kLite;
 using Lines = std::vector<std::string>;
 
-std::string TempPath() {
-  char buffer[MAX_PATH + 1] = {};
-  const DWORD length = GetTempPathA(sizeof(buffer), buffer);
-  EXPECT_TRUE(length > 0 && length < sizeof(buffer));
-  return buffer;
-}
-
 // A shell folder of this account, made when missing, with its trailing backslash.
 std::string ShellFolder(int csidl) {
   char folder[MAX_PATH] = {};
@@ -201,7 +194,7 @@ const GuardCase kGuardCases[] = {
     {"PublicProfile", "C:\\users\\Public\\", "C:\\users\\Public\\", false},
     {"PublicDesktopByPath", "C:\\users\\Public\\Desktop\\", "C:\\users\\Public\\Desktop\\", false},
     {"PublicDocumentsByPath", "C:\\users\\Public\\Documents\\", "C:\\users\\Public\\Documents\\", false},
-    {"TempPath", "", "", false, 0, TempPath},
+    {"TempPath", "", "", false, 0, e2e::TempDirectory},
     {"WindowsTemp", "C:\\windows\\temp\\", "C:\\windows\\temp\\", false},
     {"FolderInsideAProfileIsSwept", "C:\\users\\Public\\suite-product\\", "C:\\users\\Public\\suite-product\\", true},
 };

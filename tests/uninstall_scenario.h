@@ -30,6 +30,14 @@ inline std::string WindowsDirectory() {
   return std::string(buffer) + "\\";
 }
 
+// The temporary folder (%TEMP%), with its trailing backslash.
+inline std::string TempDirectory() {
+  char folder[MAX_PATH + 1] = {};
+  const DWORD length = GetTempPathA(sizeof(folder), folder);
+  EXPECT_TRUE(length > 0 && length < sizeof(folder));
+  return folder;
+}
+
 // The test's name, usable as a directory name.
 inline std::string CurrentTestName() {
   std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();

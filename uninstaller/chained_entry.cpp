@@ -9,10 +9,6 @@ const char kChainingMarker[] = "<NDL_CUSTOM_UNINSTALLER>";
 
 namespace {
 const long long kMarkerLength = sizeof(kChainingMarker) - 1;  // 24
-// The characters that trimming removes: codes 1 to 32 (a NUL ends a text anyway).
-const char kControlOrBlank[] =
-    "\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0a\x0b\x0c\x0d\x0e\x0f\x10\x11\x12\x13\x14\x15\x16\x17\x18\x19\x1a\x1b\x1c\x1d"
-    "\x1e\x1f\x20";
 }
 
 std::string ChainedCommandOf(const std::string& value) {
@@ -48,16 +44,15 @@ StartingValue ChooseStartingValue(const std::vector<std::string>& arguments, con
 
 std::string WithAddedArguments(const std::string& command, const std::string& added) {
   if (added.empty()) return command;
-  // Only a " _?=" behind the program counts: one inside a quoted program path is part of its name.
-  // The program ends at its closing quote, or at the first blank, as SplitCommandLine takes it.
-  const std::size_t start = command.find_first_not_of(kControlOrBlank);
-  std::size_t programEnd = command.size();
-  if (start != std::string::npos) {
-    const std::size_t end = command[start] == '"' ? command.find('"', start + 1) : command.find(' ', start);
-    if (end != std::string::npos) programEnd = end;
-  }
+  // Only a " _?=" among the parameters counts: one inside a quoted program path is part of its
+  // name. The parameters end where the trimmed command ends; the blank in front of them (dropped
+  // behind an unquoted program) may begin one.
+  const std::string parameters = SplitCommandLine(command).parameters;
   const std::size_t inPlace = command.rfind(" _?=");
-  if (inPlace == std::string::npos || inPlace < programEnd) return command + " " + added;
+  if (parameters.empty() || inPlace == std::string::npos) return command + " " + added;
+  const std::string trimmed = text::Trim(command);
+  const std::size_t parametersAt = command.find(trimmed) + trimmed.size() - parameters.size();
+  if (inPlace + 1 < parametersAt) return command + " " + added;
   return command.substr(0, inPlace) + " " + added + command.substr(inPlace);
 }
 

@@ -143,6 +143,7 @@ const AddedCase kAddedCases[] = {
     {"InPlaceTextInsideTheQuotedProgramIsItsName", " \"C:\\a _?=b\\u.exe\" -fC:\\x", "/S",
      " \"C:\\a _?=b\\u.exe\" -fC:\\x /S"},
     {"ProgramNamedLikeAnInPlaceParameter", " _?=u.exe -fa", "/S", " _?=u.exe -fa /S"},
+    {"InPlaceTextOnlyInsideTheProgram", "\"C:\\a _?=b\\u.exe\"_?=C:\\x", "/S", "\"C:\\a _?=b\\u.exe\"_?=C:\\x /S"},
     {"QuotedProgramThenInPlaceParameter", "\"C:\\a _?=b\\u.exe\" _?=C:\\x", "/S", "\"C:\\a _?=b\\u.exe\" /S _?=C:\\x"},
 };
 

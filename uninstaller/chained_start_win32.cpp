@@ -47,26 +47,21 @@ constexpr DWORD kAskAgainMs = 20;
 // the 100 ns units of Windows' times); an older one is passed over.
 constexpr unsigned long long kYoungProcess = 5ull * 10000000;
 
-// Adds a file's bytes to `fingerprint`; false when they cannot be read whole.
-bool FingerprintBytes(const std::string& path, Fingerprint& fingerprint) {
+// The fingerprint of a file's bytes; false (and `fingerprint` as it was) when it cannot be read whole.
+bool FingerprintOf(const std::string& path, Fingerprint& fingerprint) {
   if (path.empty()) return false;
   const win::UniqueObject file(CreateFileA(path.c_str(), GENERIC_READ,
                                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
   if (!file) return false;
+  Fingerprint read;
   unsigned char buffer[16384];
   for (;;) {
-    DWORD read = 0;
-    if (!ReadFile(file.get(), buffer, sizeof(buffer), &read, nullptr)) return false;
-    if (read == 0) return true;
-    AddBytes(fingerprint, buffer, read);
+    DWORD count = 0;
+    if (!ReadFile(file.get(), buffer, sizeof(buffer), &count, nullptr)) return false;
+    if (count == 0) break;
+    AddBytes(read, buffer, count);
   }
-}
-
-// The fingerprint of a file's bytes; false (and `fingerprint` as it was) when it cannot be read whole.
-bool FingerprintOf(const std::string& path, Fingerprint& fingerprint) {
-  Fingerprint read;
-  if (!FingerprintBytes(path, read)) return false;
   fingerprint = read;
   return true;
 }
