@@ -7,4 +7,8 @@ unsigned long AfterTheUninstaller(unsigned long uninstallerCode, bool entryGone)
   return uninstallerCode;
 }
 
+unsigned long AfterTheHandOver(unsigned long lastCode, bool givenUp) {
+  return givenUp && lastCode == 0 ? kHandOverTimedOut : lastCode;
+}
+
 }  // namespace exit_codes

@@ -18,4 +18,9 @@ constexpr unsigned long kHandOverTimedOut = 1460;
 // that a 0 stands for success only where the entry has gone.
 unsigned long AfterTheUninstaller(unsigned long uninstallerCode, bool entryGone);
 
+// The uninstaller's code after a hand-over: that of the copy that ended last (the chained
+// process's own while none has ended), or kHandOverTimedOut where the wait gave up on a copy still
+// at work and no copy has ended with a code of its own.
+unsigned long AfterTheHandOver(unsigned long lastCode, bool givenUp);
+
 }  // namespace exit_codes

@@ -31,4 +31,14 @@ const CodeCase kCodeCases[] = {
 INSTANTIATE_TEST_SUITE_P(Table, RunExitCode, ::testing::ValuesIn(kCodeCases),
                          [](const ::testing::TestParamInfo<CodeCase>& info) { return info.param.name; });
 
+TEST(HandOverExitCode, IsTheLastCopysUnlessTheWaitGaveUpWithoutOne) {
+  EXPECT_EQ(exit_codes::AfterTheHandOver(0, false), 0u);
+  EXPECT_EQ(exit_codes::AfterTheHandOver(1602, false), 1602u);
+  EXPECT_EQ(exit_codes::AfterTheHandOver(0, true), exit_codes::kHandOverTimedOut);
+  EXPECT_EQ(exit_codes::kHandOverTimedOut, 1460u);  // ERROR_TIMEOUT, as the guide gives it
+  EXPECT_EQ(exit_codes::AfterTheHandOver(2, true), 2u);  // a copy that ended with a code keeps it
+  // Given up with nothing but success on record, the entry still there: not removed.
+  EXPECT_EQ(exit_codes::AfterTheUninstaller(exit_codes::AfterTheHandOver(0, true), false), 1460u);
+}
+
 }  // namespace

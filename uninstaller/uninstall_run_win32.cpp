@@ -148,7 +148,7 @@ unsigned long RunUninstall(const std::string& productKey, const std::vector<std:
       second = again;
     }
     // The code of the copy that ended last; a copy given up on leaves no code of its own.
-    uninstallerCode = givenUp && handOver.ExitCode() == 0 ? exit_codes::kHandOverTimedOut : handOver.ExitCode();
+    uninstallerCode = exit_codes::AfterTheHandOver(handOver.ExitCode(), givenUp);
   }
   if (!EntryIsGone(second)) {
     trace::Line("second read: ", DescribeRead(second).c_str(), ", no clean-up");
