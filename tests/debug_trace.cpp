@@ -1,4 +1,5 @@
 #include "debug_trace.h"
+#include "e2e_support.h"
 
 #include <gtest/gtest.h>
 
@@ -55,12 +56,8 @@ DWORD StartRemoteLoad(HANDLE process, const std::string& dll) {
 TracedRun RunTraced(const std::string& application, const std::string& commandLine, DWORD ms,
                     const std::string& directory, const LoadAtLine* load) {
   TracedRun run;
-  STARTUPINFOA startup = {};
-  startup.cb = sizeof(startup);
   PROCESS_INFORMATION info = {};
-  std::string line = commandLine;
-  if (!CreateProcessA(application.c_str(), &line[0], nullptr, nullptr, FALSE, DEBUG_ONLY_THIS_PROCESS, nullptr,
-                      directory.empty() ? nullptr : directory.c_str(), &startup, &info)) {
+  if (!e2e::CreateProcessForTest(application, commandLine, DEBUG_ONLY_THIS_PROCESS, directory, &info)) {
     ADD_FAILURE() << "cannot start " << application << " under the debugger: error " << GetLastError();
     return run;
   }

@@ -5,6 +5,7 @@
 #include <tlhelp32.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 
@@ -40,15 +41,32 @@ std::string Fixture(const std::string& name) {
   return paths::DirectoryPrefix(platform::OwnPath(), paths::NoLeadBytes) + name;
 }
 
+bool CreateProcessForTest(const std::string& application, std::string commandLine, DWORD flags,
+                          const std::string& directory, PROCESS_INFORMATION* info) {
+  for (int attempt = 1;; ++attempt) {
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof(startup);
+    std::string line = commandLine;
+    if (CreateProcessA(application.empty() ? nullptr : application.c_str(), &line[0], nullptr, nullptr, FALSE, flags,
+                       nullptr, directory.empty() ? nullptr : directory.c_str(), &startup, info)) {
+      return true;
+    }
+    const DWORD error = GetLastError();
+    if (error != ERROR_INTERNAL_ERROR || attempt == 3) {
+      SetLastError(error);
+      return false;
+    }
+    std::fprintf(stderr, "note: Wine could not start %s (error %lu); starting it again\n",
+                 application.empty() ? commandLine.c_str() : application.c_str(), error);
+    Sleep(200);
+  }
+}
+
 Child Start(const std::string& application, const std::string& commandLine,
             const std::string& directory) {
-  STARTUPINFOA startup = {};
-  startup.cb = sizeof(startup);
   PROCESS_INFORMATION info = {};
-  std::string line = commandLine;
   Child child;
-  if (!CreateProcessA(application.empty() ? nullptr : application.c_str(), &line[0], nullptr, nullptr, FALSE, 0, nullptr,
-                      directory.empty() ? nullptr : directory.c_str(), &startup, &info)) {
+  if (!CreateProcessForTest(application, commandLine, 0, directory, &info)) {
     ADD_FAILURE() << "cannot start " << application << ": error " << GetLastError();
     return child;
   }

@@ -30,6 +30,12 @@ struct Child {
   DWORD pid = 0;
 };
 
+// CreateProcessA, tried again (up to three times in all) when Wine's loader gave up on the new
+// process before any of its code ran (ERROR_INTERNAL_ERROR, seen on a loaded CI machine): the
+// program under test never ran, so the start is not what a case judges. Any other failure is returned at once, with GetLastError kept.
+bool CreateProcessForTest(const std::string& application, std::string commandLine, DWORD flags,
+                          const std::string& directory, PROCESS_INFORMATION* info);
+
 // Starts `application` with exactly `commandLine` (which need not name the program). Without an
 // application, the program is the command line's first item, as when Windows runs a command.
 Child Start(const std::string& application, const std::string& commandLine,
