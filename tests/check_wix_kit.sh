@@ -6,6 +6,8 @@
 #   - the entry's commands run cmd.exe and msiexec.exe from the system folder, never by bare name,
 #     and wait for msiexec (start /wait), so that its exit code is cmd's;
 #   - " -f" names the Uninstaller's own file, as the NSIS kit does;
+#   - InstallLocation and DisplayIcon, as the NSIS kit writes them: the installation directory and
+#     the main program (the stand-in product's INSTALLDIR and MainProgram);
 #   - a per-user installation stops at a launch condition that says why.
 set -eu
 msiinfo=$1
@@ -48,6 +50,13 @@ not
   $expected"
 done
 
+for value in "InstallLocation:[INSTALLDIR]" "DisplayIcon:[#MainProgram]"; do
+  name=${value%%:*}
+  expected=${value#*:}
+  actual=$(command "$name")
+  [ "$actual" = "$expected" ] || fail "$name is '${actual:-(no such value)}', not '$expected'"
+done
+
 condition=$(rows LaunchCondition | awk -F '\t' '$1 == "Installed OR ALLUSERS=1" { print $2 }')
 case "$condition" in
   *"for all users"*) ;;
@@ -56,6 +65,6 @@ esac
 
 if [ $failed -eq 0 ]; then
   echo "check_wix_kit: the entry under TARGETDIR, its commands from [SystemFolder] with start /wait and -f" \
-       "naming the Uninstaller, and the per-machine launch condition"
+       "naming the Uninstaller, InstallLocation and DisplayIcon, and the per-machine launch condition"
 fi
 exit $failed
