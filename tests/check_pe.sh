@@ -1,11 +1,15 @@
 #!/bin/sh
 # Checks that each named program in a dist directory is a GUI-subsystem PE for the given machine,
 # marked Remote Desktop aware (IMAGE_DLLCHARACTERISTICS_TERMINAL_SERVER_AWARE, 0x8000), that imports
-# only from KERNEL32, USER32, ADVAPI32, SHELL32 and msvcrt.
-# Usage: check_pe.sh OBJDUMP MACHINE(i386|x86-64) DIST_DIR PROGRAM...
+# only from KERNEL32, USER32, ADVAPI32, SHELL32 and msvcrt, and that embeds no winpthreads: the
+# programs are built with the win32 thread model, whose C++ run-time locks without it. Its link map
+# (MAP_DIR/PROGRAM.map) names every archive member the link took in; winpthreads' members are
+# libwinpthread*.o of libpthread.a (or libwinpthread.a), and the program itself then carries
+# winpthreads' own source paths (".../winpthreads/src/...") in its assertion texts.
+# Usage: check_pe.sh OBJDUMP MACHINE(i386|x86-64) DIST_DIR MAP_DIR PROGRAM...
 set -u
-objdump=$1 machine=$2 dist=$3
-shift 3
+objdump=$1 machine=$2 dist=$3 maps=$4
+shift 4
 [ $# -gt 0 ] || { echo "no programs named"; exit 1; }
 case $machine in
   i386) format=pei-i386 ;;
@@ -35,6 +39,14 @@ for name in "$@"; do
       *) echo "FAIL $exe imports $dll"; bad=1 ;;
     esac
   done
-  if [ $bad -eq 0 ]; then echo "ok $exe: $format, GUI, Remote Desktop aware, imports" $dlls; else failed=1; fi
+  map="$maps/$name.map"
+  if [ ! -f "$map" ]; then
+    echo "FAIL $exe: no link map $map to tell what it embeds"; bad=1
+  else
+    pthreads=$(grep -Eo '[^ /]*(libpthread|libwinpthread)[^ ]*\.a\([^)]*\)' "$map" | sort -u)
+    [ -z "$pthreads" ] || { echo "FAIL $exe embeds winpthreads (link map):" $pthreads; bad=1; }
+  fi
+  if grep -aqi 'winpthreads' "$exe"; then echo "FAIL $exe embeds winpthreads (its texts name it)"; bad=1; fi
+  if [ $bad -eq 0 ]; then echo "ok $exe: $format, GUI, Remote Desktop aware, no winpthreads, imports" $dlls; else failed=1; fi
 done
 exit $failed

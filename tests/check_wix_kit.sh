@@ -8,7 +8,12 @@
 #   - " -f" names the Uninstaller's own file, as the NSIS kit does;
 #   - InstallLocation and DisplayIcon, as the NSIS kit writes them: the installation directory and
 #     the main program (the stand-in product's INSTALLDIR and MainProgram);
-#   - a per-user installation stops at a launch condition that says why.
+#   - a per-user installation stops at a launch condition that says why;
+#   - the chaining action (Uninstaller -R) runs on every run but a removal (NOT REMOVE~="ALL"), after
+#     WriteRegistryValues and before InstallFinalize, deferred (in the install script, once the entry
+#     is written), not impersonated (elevated, as -R needs), synchronous and with its exit code
+#     checked. Wine's msiexec cannot show a wrong condition: on a removal it runs the action after
+#     the files are gone and carries on, so only the tables tell.
 set -eu
 msiinfo=$1
 package=$2
@@ -16,7 +21,7 @@ failed=0
 tables=$(mktemp -d)
 trap 'rm -rf "$tables"' EXIT
 
-for table in Component Registry LaunchCondition; do
+for table in Component Registry LaunchCondition CustomAction InstallExecuteSequence; do
   if ! "$msiinfo" export "$package" "$table" >"$tables/$table" 2>"$tables/$table.err"; then
     : >"$tables/$table"  # a package without the table: every check on it fails below
   fi
@@ -63,8 +68,40 @@ case "$condition" in
   *) fail "no launch condition 'Installed OR ALLUSERS=1' that says the package installs for all users only" ;;
 esac
 
+chain=NumiDeskHelpers_Chain
+# InstallExecuteSequence: Action, Condition, Sequence.
+sequence_of() { rows InstallExecuteSequence | awk -F '\t' -v action="$1" '$1 == action { print $3 }'; }
+chain_condition=$(rows InstallExecuteSequence | awk -F '\t' -v action=$chain '$1 == action { print $2 }')
+chain_sequence=$(sequence_of $chain)
+registry_sequence=$(sequence_of WriteRegistryValues)
+finalize_sequence=$(sequence_of InstallFinalize)
+if [ -z "$chain_sequence" ]; then
+  fail "$chain is not in InstallExecuteSequence"
+else
+  [ "$chain_condition" = 'NOT REMOVE~="ALL"' ] ||
+    fail "$chain runs on the condition '$chain_condition', not 'NOT REMOVE~=\"ALL\"' (every run but a removal)"
+  if [ -z "$registry_sequence" ] || [ -z "$finalize_sequence" ]; then
+    fail "no WriteRegistryValues or InstallFinalize in InstallExecuteSequence"
+  elif [ "$chain_sequence" -le "$registry_sequence" ] || [ "$chain_sequence" -ge "$finalize_sequence" ]; then
+    fail "$chain is at $chain_sequence, not between WriteRegistryValues ($registry_sequence) and InstallFinalize ($finalize_sequence)"
+  fi
+fi
+# CustomAction: Action, Type, Source, Target. Type bits: 0x40 return ignored, 0x80 asynchronous,
+# 0x100 rollback, 0x200 commit, 0x400 in the install script (deferred), 0x800 without impersonation.
+type=$(rows CustomAction | awk -F '\t' -v action=$chain '$1 == action { print $2 }')
+if [ -z "$type" ]; then
+  fail "no custom action $chain"
+else
+  [ $((type & 0x400)) -ne 0 ] && [ $((type & 0x300)) -eq 0 ] ||
+    fail "$chain (type $type) is not deferred (it would run before the entry is written, or only on rollback or commit)"
+  [ $((type & 0x800)) -ne 0 ] || fail "$chain (type $type) is impersonated: -R would run without elevation"
+  [ $((type & 0xC0)) -eq 0 ] || fail "$chain (type $type) is not waited for with its exit code checked"
+fi
+
 if [ $failed -eq 0 ]; then
   echo "check_wix_kit: the entry under TARGETDIR, its commands from [SystemFolder] with start /wait and -f" \
-       "naming the Uninstaller, InstallLocation and DisplayIcon, and the per-machine launch condition"
+       "naming the Uninstaller, InstallLocation and DisplayIcon, the per-machine launch condition, and" \
+       "$chain (type $type) deferred and elevated at $chain_sequence between WriteRegistryValues and" \
+       "InstallFinalize on NOT REMOVE~=\"ALL\""
 fi
 exit $failed

@@ -8,7 +8,9 @@
 #include <cstdio>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 
+#include "code_page_win32.h"
 #include "paths.h"
 #include "platform.h"
 
@@ -244,33 +246,61 @@ std::string ReadText(const std::string& path) {
   return content.str();
 }
 
-void RemoveTree(const std::string& path) {
-  const std::string prefix = paths::AddSeparator(path, platform::SystemLeadByte);
-  WIN32_FIND_DATAA entry;
-  win::UniqueFind search(FindFirstFileA((prefix + "*").c_str(), &entry));
+namespace {
+
+void RemoveTree(const std::wstring& path) {
+  const std::wstring prefix = path.empty() || path.back() == L'\\' ? path : path + L'\\';
+  WIN32_FIND_DATAW entry;
+  win::UniqueFind search(FindFirstFileW((prefix + L"*").c_str(), &entry));
   if (search) {
     do {
-      const std::string name = entry.cFileName;
-      if (name == "." || name == "..") continue;
-      const std::string child = prefix + name;
+      const std::wstring name = entry.cFileName;
+      if (name == L"." || name == L"..") continue;
+      const std::wstring child = prefix + name;
       if (entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
         if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-          RemoveDirectoryA(child.c_str());
+          (void)RemoveDirectoryW(child.c_str());
         } else {
-          DeleteFileA(child.c_str());
+          (void)DeleteFileW(child.c_str());
         }
         continue;
       }
-      SetFileAttributesA(child.c_str(), FILE_ATTRIBUTE_NORMAL);
+      (void)SetFileAttributesW(child.c_str(), FILE_ATTRIBUTE_NORMAL);
       if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
         RemoveTree(child);
       } else {
-        DeleteFileA(child.c_str());
+        (void)DeleteFileW(child.c_str());
       }
-    } while (FindNextFileA(search.get(), &entry));
+    } while (FindNextFileW(search.get(), &entry));
   }
   search.reset();
-  RemoveDirectoryA(path.c_str());
+  (void)RemoveDirectoryW(path.c_str());
+}
+
+}  // namespace
+
+void RemoveTree(const std::string& path) {
+  const std::vector<wchar_t> wide = platform::WideText(path);
+  RemoveTree(std::wstring(wide.begin(), wide.end()));
+}
+
+::testing::AssertionResult ReadOnlyIsEnforced(const std::string& directory) {
+  const std::string probe = directory + "read-only-probe.tmp";
+  WriteText(probe, "probe");
+  if (!SetFileAttributesA(probe.c_str(), FILE_ATTRIBUTE_READONLY)) {
+    (void)DeleteFileA(probe.c_str());
+    return ::testing::AssertionFailure() << "cannot make " << probe << " read-only (error " << GetLastError() << ")";
+  }
+  const HANDLE handle = CreateFileA(probe.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  const bool writeRefused = handle == INVALID_HANDLE_VALUE;
+  if (!writeRefused) (void)CloseHandle(handle);
+  const bool deleteRefused = !DeleteFileA(probe.c_str());
+  (void)SetFileAttributesA(probe.c_str(), FILE_ATTRIBUTE_NORMAL);
+  (void)DeleteFileA(probe.c_str());
+  if (writeRefused && deleteRefused) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure()
+         << "this Wine lets the process " << (writeRefused ? "delete" : "write to") << " read-only files, so "
+         << "no read-only file refuses anything here: as root, start the prefix with scripts/lib/wine.sh's wine_up";
 }
 
 namespace {
@@ -331,9 +361,16 @@ bool RemoveUnixLink(const std::string& link) {
 }
 
 ScratchDir::ScratchDir(const std::string& name) : path_("C:\\suite-e2e\\" + name + "\\") {
-  CreateDirectoryA("C:\\suite-e2e", nullptr);
+  (void)CreateDirectoryA("C:\\suite-e2e", nullptr);  // there already after the first case
   RemoveTree(path_);
-  EXPECT_TRUE(CreateDirectoryA(path_.c_str(), nullptr)) << "cannot create " << path_;
+  if (!CreateDirectoryA(path_.c_str(), nullptr)) {
+    const DWORD error = GetLastError();
+    std::string left;
+    for (const std::string& file : ListFiles(path_)) left += " \"" + file + "\"";
+    // An assertion here would end the constructor only, and the case would go on in a dirty folder.
+    throw std::runtime_error("set-up failed: cannot make " + path_ + " afresh (error " + std::to_string(error) +
+                             ")" + (left.empty() ? std::string() : ", left in it:" + left));
+  }
 }
 
 ScratchDir::~ScratchDir() { RemoveTree(path_); }

@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include <gtest/gtest.h>
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -77,8 +79,16 @@ bool FileExists(const std::string& path);
 bool DirectoryExists(const std::string& path);
 void WriteText(const std::string& path, const std::string& content);
 std::string ReadText(const std::string& path);
-// Deletes a tree; a link in it (a reparse point) is removed, if at all, and never entered.
+// Deletes a tree; a link in it (a reparse point) is removed, if at all, and never entered. It works
+// through the Unicode calls, so that names the ANSI code page cannot hold go too.
 void RemoveTree(const std::string& path);
+
+// Whether this Wine refuses what Windows refuses for a read-only file: opening it for writing, and
+// deleting it (tried on a file of its own in `directory`, with its trailing backslash). Wine leaves
+// the first to the Unix permissions of its wineserver, which root passes unless it has given up
+// overriding them. A case about read-only files asserts this first, or it would pass without its
+// read-only path being taken.
+::testing::AssertionResult ReadOnlyIsEnforced(const std::string& directory);
 
 // Unix symbolic links inside the prefix's drive, which Wine shows as links: `mklink` does nothing
 // under Wine, so /bin/ln and /bin/rm make and remove them. MakeUnixLink waits until the link leads to
@@ -87,7 +97,8 @@ bool MakeUnixLink(const std::string& link, const std::string& target);
 bool RemoveUnixLink(const std::string& link);
 
 // A fresh directory C:\suite-e2e\<name>\ (returned with its trailing backslash), removed again
-// when the object goes.
+// when the object goes. When it cannot be made fresh (something left there cannot be removed), the
+// constructor throws, which ends the case as failed before it runs in a dirty folder.
 class ScratchDir {
  public:
   explicit ScratchDir(const std::string& name);

@@ -105,6 +105,7 @@ class UninstallerLinkedDirectory : public UninstallerLinks, public ::testing::Wi
 
 TEST_P(UninstallerLinkedDirectory, SweepsNothingAndStillCleansUpTheKeys) {
   const DirectoryCase& c = GetParam();
+  ASSERT_TRUE(e2e::ReadOnlyIsEnforced(scratch_.path()));
   const bool insideScratch = std::string(c.target).find(':') == std::string::npos;
   const std::string target = insideScratch ? scratch_ / c.target : c.target;
   CreateDirectoryA(target.c_str(), nullptr);
@@ -154,6 +155,7 @@ INSTANTIATE_TEST_SUITE_P(Table, UninstallerLinkedDirectory, ::testing::ValuesIn(
 // ---- File links inside the installation directory ----
 
 TEST_F(UninstallerLinks, AFileLinkInsideIsNeverFollowed) {
+  ASSERT_TRUE(e2e::ReadOnlyIsEnforced(scratch_.path()));
   const std::string install = scratch_ / "Product\\";
   const std::string outside = scratch_ / "outside\\";
   ASSERT_TRUE(CreateDirectoryA(install.c_str(), nullptr));
@@ -228,6 +230,7 @@ class UninstallerHardLink : public UninstallerLinks, public ::testing::WithParam
 
 TEST_P(UninstallerHardLink, NeverChangesTheFileThroughItsOtherName) {
   const HardLinkCase& c = GetParam();
+  if (c.attributes & FILE_ATTRIBUTE_READONLY) ASSERT_TRUE(e2e::ReadOnlyIsEnforced(scratch_.path()));
   const std::string install = scratch_ / "Product\\";
   const std::string outside = scratch_ / "outside\\";
   ASSERT_TRUE(CreateDirectoryA(install.c_str(), nullptr));

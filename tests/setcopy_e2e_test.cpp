@@ -339,29 +339,12 @@ struct RefusalCase {
   Refusal refusal;
 };
 
-// Whether this platform refuses to open a read-only file for writing. Wine leaves that check to
-// the Unix permissions of its wineserver, which root passes unless it has given up overriding
-// them (scripts/lib/wine.sh starts the wineserver so when run by root).
-bool ReadOnlyIsEnforced(const e2e::ScratchDir& directory) {
-  const std::string probe = directory / "probe.tmp";
-  MakeFile(probe, "probe", FILE_ATTRIBUTE_READONLY);
-  const HANDLE handle =
-      CreateFileA(probe.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-  const bool enforced = handle == INVALID_HANDLE_VALUE;
-  if (!enforced) (void)CloseHandle(handle);
-  (void)SetFileAttributesA(probe.c_str(), FILE_ATTRIBUTE_NORMAL);
-  (void)DeleteFileA(probe.c_str());
-  return enforced;
-}
-
 class SetcopyRefusedTarget : public ::testing::TestWithParam<RefusalCase> {};
 
 TEST_P(SetcopyRefusedTarget, FailsAndIsMadeWritableAfterwards) {
   e2e::ScratchDir source("setcopy-refused-src");
   e2e::ScratchDir target("setcopy-refused-dst");
-  ASSERT_TRUE(ReadOnlyIsEnforced(target))
-      << "this Wine lets the process write to read-only files, so no read-only target refuses the "
-         "copy: as root, start the prefix with scripts/lib/wine.sh's wine_up";
+  ASSERT_TRUE(e2e::ReadOnlyIsEnforced(target.path()));
   MakeFile(source / "a.rot", "new");
   ASSERT_NO_FATAL_FAILURE(MakeFile(target / "a.rot", "old", FILE_ATTRIBUTE_READONLY));
   win::UniqueObject inUse;

@@ -25,6 +25,7 @@ TEST(Smoke32, ChainingAndRemovalThroughAddRemovePrograms) {
   e2e::ScratchDir scratch("smoke32-uninstaller");
   const std::string install = scratch / "Product\\";
   ASSERT_TRUE(CreateDirectoryA(install.c_str(), nullptr));
+  ASSERT_TRUE(e2e::ReadOnlyIsEnforced(install));
   e2e::WriteText(install + "app.exe", "app");
   e2e::WriteText(install + "readonly.dat", "r");
   SetFileAttributesA((install + "readonly.dat").c_str(), FILE_ATTRIBUTE_READONLY);

@@ -70,8 +70,10 @@ class Uninstaller : public e2e::UninstallScenario {
     return UninstallScenario::InstallerCommand(action, " -f" + dashF);
   }
 
-  // Files of an installed product, and its settings keys.
+  // Files of an installed product, and its settings keys. A read-only file among them: the Wine
+  // here must refuse what Windows refuses for it, or the sweep's way past that goes untested.
   void InstallFiles() {
+    ASSERT_TRUE(e2e::ReadOnlyIsEnforced(install_));
     e2e::WriteText(install_ + "app.exe", "app");
     e2e::WriteText(install_ + "hidden.dat", "h");
     e2e::WriteText(install_ + "system.dat", "s");
@@ -475,6 +477,7 @@ TEST_P(UninstallerAtCopyPath, ChainsOnlyACopyOfTheUninstaller) {
   e2e::WriteText(copy, before);
   placed_.push_back("Uninstaller.exe");
   if (c.readOnly) {
+    ASSERT_TRUE(e2e::ReadOnlyIsEnforced(scratch_.path()));
     ASSERT_TRUE(SetFileAttributesA(copy.c_str(), FILE_ATTRIBUTE_READONLY));
   }
   Child locker;
@@ -541,7 +544,7 @@ TEST_F(Uninstaller, HandOverNeverStartsAnotherProgramAtTheCopysPath) {
 // ---- Removal ----
 
 TEST_F(Uninstaller, RemovalThroughAddRemoveProgramsCleansUpOnlyOnceTheEntryIsGone) {
-  InstallFiles();
+  ASSERT_NO_FATAL_FAILURE(InstallFiles());
   e2e::WriteText(install_ + ".keep", "dot files stay");
   ASSERT_TRUE(CreateDirectoryA((install_ + "Sub").c_str(), nullptr));
   e2e::WriteText(install_ + "Sub\\inner.txt", "subdirectories stay");
@@ -580,7 +583,7 @@ TEST_F(Uninstaller, RemovalThroughAddRemoveProgramsCleansUpOnlyOnceTheEntryIsGon
 }
 
 TEST_F(Uninstaller, HandOverRunsTheUninstallFromTheRelocatedCopy) {
-  InstallFiles();
+  ASSERT_NO_FATAL_FAILURE(InstallFiles());
   InstallSettings();
   e2e::SetUninstallString(kLite, InstallerCommand("remove", "\"" + install_ + "app.exe\""));
   const std::string uninstaller = PlaceUninstaller("HandOverUninstaller.exe");
@@ -612,7 +615,7 @@ class UninstallerRemovalForm : public Uninstaller, public ::testing::WithParamIn
 
 // An entry with both values: whichever of them starts the run, its own command is run.
 TEST_P(UninstallerRemovalForm, RunsTheCommandOfTheValueThatStartedItAndCleansUp) {
-  InstallFiles();
+  ASSERT_NO_FATAL_FAILURE(InstallFiles());
   InstallSettings();
   const std::string entry = std::string(e2e::kUninstallRoot) + kLite;
   const std::string plain = InstallerCommand("remove", install_ + "app.exe");
@@ -651,7 +654,7 @@ INSTANTIATE_TEST_SUITE_P(Table, UninstallerRemovalForm, ::testing::ValuesIn(kFor
 class UninstallerEntryGone : public Uninstaller, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(UninstallerEntryGone, CleansUpWhenNoChainedCommandIsLeft) {
-  InstallFiles();
+  ASSERT_NO_FATAL_FAILURE(InstallFiles());
   InstallSettings();
   e2e::SetUninstallString(kLite, InstallerCommand(GetParam(), install_ + "app.exe"));
 
@@ -681,7 +684,7 @@ class UninstallerStops : public Uninstaller, public ::testing::WithParamInterfac
 constexpr DWORD kUnattendedEnd = 10000;
 
 TEST_P(UninstallerStops, DeletesNothingWhileTheEntryIsNotPositivelyGone) {
-  InstallFiles();
+  ASSERT_NO_FATAL_FAILURE(InstallFiles());
   InstallSettings();
   const std::string command = GetParam().startable ? InstallerCommand(GetParam().action, install_ + "app.exe")
                                                    : "\"" + scratch_ / "missing.exe" + "\" -f" + install_ + "app.exe";
@@ -726,7 +729,7 @@ INSTANTIATE_TEST_SUITE_P(Table, UninstallerStops, ::testing::ValuesIn(kStopCases
                          [](const ::testing::TestParamInfo<StopCase>& info) { return info.param.name; });
 
 TEST_F(Uninstaller, WithoutAChainedCommandOnlyTheCloseRequestIsMade) {
-  InstallFiles();
+  ASSERT_NO_FATAL_FAILURE(InstallFiles());
   InstallSettings();
   for (const char* value : {"none", "\"C:\\W\\U.exe\" <NDL_CUSTOM_UNINSTALLER>"}) {
     SCOPED_TRACE(value);
@@ -743,7 +746,7 @@ TEST_F(Uninstaller, WithoutAChainedCommandOnlyTheCloseRequestIsMade) {
 // A second product of the same company keeps its settings, and with them the company key, while
 // this product's keys go.
 TEST_F(Uninstaller, AnotherProductsKeyKeepsTheCompanyKeyUnderTheMachine) {
-  InstallFiles();
+  ASSERT_NO_FATAL_FAILURE(InstallFiles());
   InstallSettings();
   e2e::SetString(HKEY_LOCAL_MACHINE, kOtherProduct, "Licence", "another product's");
   e2e::SetString(HKEY_LOCAL_MACHINE, std::string(kOtherProduct) + "\\Options", "v", "1");
@@ -762,7 +765,7 @@ TEST_F(Uninstaller, AnotherProductsKeyKeepsTheCompanyKeyUnderTheMachine) {
 }
 
 TEST_F(Uninstaller, WithoutDashFOnlyTheSettingsKeysGo) {
-  InstallFiles();
+  ASSERT_NO_FATAL_FAILURE(InstallFiles());
   InstallSettings();
   e2e::SetUninstallString(kLite, InstallerCommand("remove", "") + "  /silent");  // " -f" then a blank
 
@@ -813,7 +816,7 @@ class UninstallerExpandableEntry : public Uninstaller {
   // removes it through Wine's Add/Remove Programs, started in the scratch directory; `removed`:
   // whether the chained uninstaller is to run.
   void RemoveThroughAddRemovePrograms(const std::string& expandable, bool removed = true) {
-    InstallFiles();
+    ASSERT_NO_FATAL_FAILURE(InstallFiles());
     InstallSettings();
     e2e::SetUninstallString(kLite, expandable, REG_EXPAND_SZ);
     e2e::SetString(HKEY_LOCAL_MACHINE, std::string(e2e::kUninstallRoot) + kLite, "DisplayName", "numiDesk Lite");
@@ -841,7 +844,7 @@ TEST_F(UninstallerExpandableEntry, IsRemovedWithItsVariablesExpandedAsWindowsWou
   const ScopedVariable tools("SUITE_TOOLS", Tools());
   const ScopedVariable product("SUITE_PRODUCT", paths::DirectoryPart(install_, paths::NoLeadBytes));
 
-  RemoveThroughAddRemovePrograms(Command("%SUITE_TOOLS%", "%SUITE_PRODUCT%\\app.exe"));
+  ASSERT_NO_FATAL_FAILURE(RemoveThroughAddRemovePrograms(Command("%SUITE_TOOLS%", "%SUITE_PRODUCT%\\app.exe")));
 
   EXPECT_EQ(ArgumentsOf(e2e::ReadText(Record())), ArgumentsOf(Command(Tools(), install_ + "app.exe")));
   EXPECT_FALSE(e2e::DirectoryExists(install_)) << "the installation directory was not swept";
@@ -856,7 +859,7 @@ TEST_F(UninstallerExpandableEntry, WithAnUnknownVariableStartsNothingAndSweepsNo
   e2e::WriteText(relative + "app.exe", "not the product's");
   e2e::WriteText(scratch_ / "beside.txt", "not the product's");
 
-  RemoveThroughAddRemovePrograms(Command("%SUITE_TOOLS%", "%SUITE_NO_SUCH_VARIABLE%\\app.exe"), false);
+  ASSERT_NO_FATAL_FAILURE(RemoveThroughAddRemovePrograms(Command("%SUITE_TOOLS%", "%SUITE_NO_SUCH_VARIABLE%\\app.exe"), false));
 
   // No environment sets it, so the machine's does not: nothing is started and nothing deleted.
   EXPECT_FALSE(e2e::FileExists(Record())) << "the chained uninstaller was started";
@@ -895,7 +898,7 @@ class UninstallerSelfChain : public Uninstaller, public ::testing::WithParamInte
 // removal ends, no Uninstaller runs on or starts again, and nothing is deleted.
 TEST_P(UninstallerSelfChain, RemovalEndsWithoutStartingItselfAndDeletesNothing) {
   const SelfChainCase& c = GetParam();
-  InstallFiles();
+  ASSERT_NO_FATAL_FAILURE(InstallFiles());
   InstallSettings();
   const std::string registered = install_ + c.registered;
   ASSERT_TRUE(CopyFileA(e2e::DistProgram("Uninstaller.exe").c_str(), registered.c_str(), FALSE));
@@ -940,7 +943,7 @@ INSTANTIATE_TEST_SUITE_P(Table, UninstallerSelfChain, ::testing::ValuesIn(kSelfC
 class UninstallerFileLetGo : public Uninstaller, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(UninstallerFileLetGo, DuringTheSweepIsGoneLongBeforeTheDeadline) {
-  InstallFiles();
+  ASSERT_NO_FATAL_FAILURE(InstallFiles());
   e2e::SetUninstallString(kLite, InstallerCommand("remove", install_ + "app.exe"));
   Child locker = e2e::Start(e2e::Fixture("file_locker.exe"), "file_locker.exe \"" + install_ + "app.exe\" 3000 \"" +
                                                                   scratch_ / "locked" + "\" " + GetParam());
@@ -962,7 +965,7 @@ INSTANTIATE_TEST_SUITE_P(Table, UninstallerFileLetGo, ::testing::Values("release
                          });
 
 TEST_F(Uninstaller, FilesLockedPastTheDeadlineStayAndTheRunEndsAboutFifteenSecondsLater) {
-  InstallFiles();
+  ASSERT_NO_FATAL_FAILURE(InstallFiles());
   InstallSettings();
   e2e::SetUninstallString(kLite, InstallerCommand("remove", install_ + "app.exe"));
   // Two locked files: one deadline for the whole sweep, not one per file.
