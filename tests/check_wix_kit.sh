@@ -6,7 +6,10 @@
 #   - the entry's commands run cmd.exe and msiexec.exe from the system folder, never by bare name,
 #     and wait for msiexec (start /wait), so that its exit code is cmd's;
 #   - " -f" names the Uninstaller's own file, as the NSIS kit does;
-#   - a per-user installation stops at a launch condition that says why.
+#   - a per-user installation stops at a launch condition that says why;
+#   - a removal by msiexec itself asks the application to quit (Quitter) before InstallValidate, and
+#     runs the Uninstaller's copy in the Windows directory with -cleanup after the files have gone,
+#     deferred and elevated, never in a major upgrade's removal; the chaining stays off removals.
 set -eu
 msiinfo=$1
 package=$2
@@ -14,7 +17,7 @@ failed=0
 tables=$(mktemp -d)
 trap 'rm -rf "$tables"' EXIT
 
-for table in Component Registry LaunchCondition; do
+for table in Component Registry LaunchCondition CustomAction InstallExecuteSequence; do
   if ! "$msiinfo" export "$package" "$table" >"$tables/$table" 2>"$tables/$table.err"; then
     : >"$tables/$table"  # a package without the table: every check on it fails below
   fi
@@ -54,8 +57,33 @@ case "$condition" in
   *) fail "no launch condition 'Installed OR ALLUSERS=1' that says the package installs for all users only" ;;
 esac
 
+# Action<TAB>Type<TAB>Source<TAB>Target, and Action<TAB>Condition<TAB>Sequence.
+action() { rows CustomAction | awk -F '\t' -v name="$1" '$1 == name { print $2 "|" $3 "|" $4 }'; }
+step() { rows InstallExecuteSequence | awk -F '\t' -v name="$1" '$1 == name { print $2 "|" $3 }'; }
+removal='REMOVE~="ALL" AND NOT UPGRADINGPRODUCTCODE'
+# 51: property set from formatted text; 18: an installed file run; 50: the program a property names.
+# 2048: no impersonation; 1024: deferred; 64: the outcome ignored.
+for expected in \
+    "NumiDeskHelpers_CopyPath|2099|NumiDeskHelpers_Copy|[WindowsFolder]Uninstaller.exe" \
+    "NumiDeskHelpers_Quit|2130|NumiDeskHelpers_Quitter|" \
+    "NumiDeskHelpers_CleanUp|3186|NumiDeskHelpers_Copy|-cleanup \"[INSTALLDIR]\"" \
+    "NumiDeskHelpers_Chain|3090|NumiDeskHelpers_Uninstaller|-R"; do
+  name=${expected%%|*}
+  actual="$name|$(action "$name")"
+  [ "$actual" = "$expected" ] || fail "custom action is '$actual', not '$expected'"
+done
+for expected in \
+    "NumiDeskHelpers_CopyPath|$removal|1398" \
+    "NumiDeskHelpers_Quit|$removal|1399" \
+    "NumiDeskHelpers_CleanUp|$removal|3601" \
+    "NumiDeskHelpers_Chain|NOT REMOVE~=\"ALL\"|5001"; do
+  name=${expected%%|*}
+  actual="$name|$(step "$name")"
+  [ "$actual" = "$expected" ] || fail "sequence row is '$actual', not '$expected'"
+done
+
 if [ $failed -eq 0 ]; then
   echo "check_wix_kit: the entry under TARGETDIR, its commands from [SystemFolder] with start /wait and -f" \
-       "naming the Uninstaller, and the per-machine launch condition"
+       "naming the Uninstaller, the per-machine launch condition, and the removal's quit and clean-up actions"
 fi
 exit $failed

@@ -148,6 +148,14 @@ const TraceCase kTraceCases[] = {
       "Uninstaller: key deleted: HKLM\\SOFTWARE\\Tessavon\\numiDesk",
       "Uninstaller: clean-up finished",
       "Uninstaller: exit code 0"}},
+    // The installer's own uninstaller removed the directory (Windows Installer does): nothing is
+    // refused, it is gone.
+    {"DirectoryAlreadyGone", "remove", "{install}gone\\app.exe", false,
+     {"Uninstaller: second read: the uninstall entry does not exist, cleaning up",
+      "Uninstaller: already gone: \"{install}gone\\\"",
+      "Uninstaller: key deleted: HKLM\\SOFTWARE\\Tessavon\\numiDesk",
+      "Uninstaller: clean-up finished",
+      "Uninstaller: exit code 0"}},
     {"LockedFileLeftBehind", "remove", "{install}app.exe", true,
      {"Uninstaller: sweep guard: \"{install}\" may be swept",
       "Uninstaller: left after the deadline: \"{install}app.exe\", error 32",
@@ -210,6 +218,51 @@ TEST_F(Trace, ACommandLeadingBackToTheUninstallerIsNotStarted) {
   EXPECT_EQ(lines.back(), "Uninstaller: exit code 1603");
   EXPECT_TRUE(AllExist(install_, {"app.exe", "a.dat", "b.dat"}));
 }
+
+// The clean-up that the WiX kit runs late in a package's removal (-cleanup DIRECTORY) sweeps only once
+// the removal has taken the entry away; it starts nothing.
+struct CleanUpCase {
+  const char* name;
+  bool entry;       // the entry still holds a chained command
+  Lines expected;   // in order
+  bool swept;
+};
+
+class CleanUpTrace : public Trace, public ::testing::WithParamInterface<CleanUpCase> {};
+
+TEST_P(CleanUpTrace, SweepsOnlyOnceTheEntryIsGone) {
+  const CleanUpCase& c = GetParam();
+  if (c.entry) e2e::SetUninstallString(kLite, InstallerCommand("remove", " -f" + install_ + "app.exe"));
+  const std::string uninstaller = PlaceUninstaller("Uninstaller.exe");
+  const e2e::TracedRun run =
+      e2e::RunTraced(uninstaller, "\"" + uninstaller + "\" -cleanup \"" + install_ + "\"", 60000, scratch_.path());
+  EXPECT_EQ(run.exitCode, 0u);
+  const Lines lines = e2e::LinesOf(run, "Uninstaller");
+  Lines expected;
+  for (const std::string& line : c.expected) expected.push_back(Expand(line, install_));
+  EXPECT_TRUE(HasInOrder(lines, expected)) << "expected, in this order:\n" << Show(expected) << "trace:\n" << Show(lines);
+  EXPECT_EQ(e2e::DirectoryExists(install_), !c.swept);
+  EXPECT_EQ(SettingsPresent(), !c.swept);
+  EXPECT_FALSE(e2e::FileExists(Record())) << "the clean-up started the chained command";
+}
+
+const CleanUpCase kCleanUpCases[] = {
+    {"EntryGone", false,
+     {"Uninstaller: mode: clean-up after the package's removal, product key: NumiDeskLite",
+      "Uninstaller: installation directory: \"{install}\"",
+      "Uninstaller: clean-up after the package's removal: the uninstall entry does not exist, cleaning up",
+      "Uninstaller: sweep: 3 files deleted, 0 left", "Uninstaller: directory removed: \"{install}\"",
+      "Uninstaller: clean-up finished", "Uninstaller: exit code 0"},
+     true},
+    {"EntryStillThere", true,
+     {"Uninstaller: mode: clean-up after the package's removal, product key: NumiDeskLite",
+      "Uninstaller: clean-up after the package's removal: the entry still holds the chained command, no clean-up",
+      "Uninstaller: exit code 0"},
+     false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, CleanUpTrace, ::testing::ValuesIn(kCleanUpCases),
+                         [](const ::testing::TestParamInfo<CleanUpCase>& info) { return info.param.name; });
 
 // Chaining says where the copy went and what it chained in front of.
 TEST_F(Trace, ChainingNamesTheCopyAndTheChainedCommand) {
