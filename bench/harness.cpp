@@ -3,7 +3,8 @@
 // between runs (not timed), runs the contenders of each pair alternately, and prints the
 // Markdown table of medians and median ratios on stdout. Progress goes to stderr.
 //
-//   bench_harness.exe [ROUNDS]     (default 5; Setcopy gets twice and Quitter three times as many)
+//   bench_harness.exe [ROUNDS]         (default 5; Setcopy gets twice and Quitter three times as many)
+//   bench_harness.exe ROUNDS sweeps    the two sweep benchmarks alone, to try a change of the sweep
 //
 // Everything happens under C:\bench\, which is created fresh and removed at the end.
 #include <windows.h>
@@ -306,16 +307,28 @@ void BenchSweep(bool attributed, int rounds) {
                       [] { return !KeyExists(HKEY_LOCAL_MACHINE, kUninstallEntry); }));
   c.push_back(Program("minimal sweep", kBin + "min_sweep.exe", kSweep, prepare, SweepDone));
   c.push_back(Program("cmd del", Cmd(), "/c del /f /q /a " + kSweep + "*.*", prepare, SweepDone));
+  c.push_back(Program("least safe sweep", kBin + "min_safe_sweep.exe", kSweep, prepare, SweepDone));
   RunRounds(c, rounds);
   NoteFailures(c);
   KeepRawTimes(what, c);
 
-  const double ours = Median(c[0].times) - Median(c[1].times);
-  const double ratio = MedianRatio(c[0], c[2], &c[1]);
-  rows.push_back(Row{what, Fixed(ours, 1) + " (" + Fixed(Median(c[0].times), 1) + " - " + Fixed(Median(c[1].times), 1) + ")",
-                     Fixed(Median(c[2].times), 1), Fixed(ratio, 3), Fixed(MinimumRatio(c[0], c[2], &c[1]), 3), "<= 1.10",
-                     Verdict(ratio, 1.10),
-                     Fixed(Median(c[3].times), 1), Fixed(MedianRatio(c[0], c[3], &c[1]), 3)});
+  // Against the least safe loop, the floor that keeps every link rule: the goal.
+  const std::string ours =
+      Fixed(Median(c[0].times) - Median(c[1].times), 1) + " (" + Fixed(Median(c[0].times), 1) + " - " +
+      Fixed(Median(c[1].times), 1) + ")";
+  const std::string cmd = Fixed(Median(c[3].times), 1);
+  const double safeRatio = MedianRatio(c[0], c[4], &c[1]);
+  rows.push_back(Row{what + ", against the least safe loop", ours, Fixed(Median(c[4].times), 1), Fixed(safeRatio, 3),
+                     Fixed(MinimumRatio(c[0], c[4], &c[1]), 3), "<= 1.10", Verdict(safeRatio, 1.10), cmd,
+                     Fixed(MedianRatio(c[0], c[3], &c[1]), 3)});
+  // Against the least loop of plain calls (SetFileAttributesA, DeleteFileA), which follows links.
+  rows.push_back(Row{what + ", against the least loop of plain calls", ours, Fixed(Median(c[2].times), 1),
+                     Fixed(MedianRatio(c[0], c[2], &c[1]), 3), Fixed(MinimumRatio(c[0], c[2], &c[1]), 3), "", "", "",
+                     ""});
+  // What keeping the link rules costs in itself: the one floor against the other.
+  rows.push_back(Row{"(for comparison) " + what + ": least safe loop against the least loop of plain calls",
+                     Fixed(Median(c[4].times), 1), Fixed(Median(c[2].times), 1), Fixed(MedianRatio(c[4], c[2]), 3),
+                     Fixed(MinimumRatio(c[4], c[2]), 3), "", "", cmd, Fixed(MedianRatio(c[4], c[3]), 3)});
 }
 
 // The same three programs on an empty directory: what the uninstall run costs apart from the
@@ -413,7 +426,9 @@ bool SetUp() {
   bool placed = true;
   for (const char* name : {"Uninstaller.exe", "Setcopy.exe", "Quitter.exe"}) placed &= Place(dist + name, kBin + name);
   placed &= Place(fixtures + "fake_uninstaller.exe", kBin + "fake_uninstaller.exe");
-  for (const char* name : {"min_sweep.exe", "min_copy.exe", "trivial_gui.exe", "user32_gui.exe"}) placed &= Place(own + name, kBin + name);
+  for (const char* name : {"min_sweep.exe", "min_safe_sweep.exe", "min_copy.exe", "trivial_gui.exe", "user32_gui.exe"}) {
+    placed &= Place(own + name, kBin + name);
+  }
 
   EmptyDirectory(kCopySource);
   placed &= Place(dist + "Setcopy.exe", kCopySource + "Setcopy.exe");
@@ -431,13 +446,16 @@ bool SetUp() {
 
 int main(int argc, char** argv) {
   const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+  const bool sweepsOnly = argc > 2 && std::string(argv[2]) == "sweeps";
   if (!SetUp()) return 2;
 
   BenchSweep(false, rounds);
   BenchSweep(true, rounds);
-  BenchSweepFixedCost(rounds * 3);
-  BenchCopy(rounds * 2);
-  BenchQuitter(rounds * 3);
+  if (!sweepsOnly) {
+    BenchSweepFixedCost(rounds * 3);
+    BenchCopy(rounds * 2);
+    BenchQuitter(rounds * 3);
+  }
   RemoveBenchTree();
 
   std::printf("| Benchmark | Ours, ms | Minimal program, ms | Median ratio | Ratio of minima | Goal | | cmd, ms | Ours / cmd |\n");

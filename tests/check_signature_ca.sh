@@ -12,23 +12,12 @@ echo "osslsigncode: $("$OSSLSIGNCODE" --version 2>&1 | head -n 1)"
 work=$(umask 077 && mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# A CA certificate and key, as a code-signing CA would have them.
-make_ca() {
-  /usr/bin/openssl req -x509 -newkey rsa:2048 -sha256 -days 2 -nodes -subj "/CN=$2" \
-    -addext "basicConstraints=critical,CA:TRUE" -addext "keyUsage=critical,keyCertSign,cRLSign" \
-    -keyout "$work/$1.key" -out "$work/$1.pem" 2>/dev/null
-}
-make_ca ca "numiDesk helpers test CA (throwaway)"
-make_ca other-ca "another throwaway CA"
-
-# The signing certificate, issued by the CA; its key under a password kept in a file.
-printf 'a password of this test\n' >"$work/password"
-/usr/bin/openssl req -newkey rsa:2048 -sha256 -subj "/CN=numiDesk helpers test signer" \
-  -keyout "$work/key.pem" -passout "file:$work/password" -out "$work/signer.csr" 2>/dev/null
-printf '%s\n' "basicConstraints=critical,CA:FALSE" "keyUsage=critical,digitalSignature" \
-  "extendedKeyUsage=codeSigning" "subjectKeyIdentifier=hash" "authorityKeyIdentifier=keyid" >"$work/signer.ext"
-/usr/bin/openssl x509 -req -in "$work/signer.csr" -CA "$work/ca.pem" -CAkey "$work/ca.key" -CAcreateserial \
-  -days 2 -sha256 -extfile "$work/signer.ext" -out "$work/signer.pem" 2>/dev/null
+. "$project/tests/signers.sh"
+# A CA certificate and key, as a code-signing CA would have them, and the signing certificate it
+# issued, its key under a password kept in a file.
+make_ca "$work" ca "numiDesk helpers test CA (throwaway)"
+make_ca "$work" other-ca "another throwaway CA"
+make_issued_signer "$work" ca "numiDesk helpers test signer"
 
 export RELEASE_SIGN_CERT="$work/signer.pem" RELEASE_SIGN_KEY="$work/key.pem"
 export RELEASE_SIGN_PASSWORD_FILE="$work/password"

@@ -6,6 +6,8 @@
 #   - the entry's commands run cmd.exe and msiexec.exe from the system folder, never by bare name,
 #     and wait for msiexec (start /wait), so that its exit code is cmd's;
 #   - " -f" names the Uninstaller's own file, as the NSIS kit does;
+#   - InstallLocation and DisplayIcon, as the NSIS kit writes them: the installation directory and
+#     the main program (the stand-in product's INSTALLDIR and MainProgram);
 #   - a per-user installation stops at a launch condition that says why;
 #   - a removal by msiexec itself asks the application to quit (Quitter) before InstallValidate, and
 #     runs the Uninstaller's copy in the Windows directory with -cleanup after the files have gone,
@@ -51,6 +53,13 @@ not
   $expected"
 done
 
+for value in "InstallLocation:[INSTALLDIR]" "DisplayIcon:[#MainProgram]"; do
+  name=${value%%:*}
+  expected=${value#*:}
+  actual=$(command "$name")
+  [ "$actual" = "$expected" ] || fail "$name is '${actual:-(no such value)}', not '$expected'"
+done
+
 condition=$(rows LaunchCondition | awk -F '\t' '$1 == "Installed OR ALLUSERS=1" { print $2 }')
 case "$condition" in
   *"for all users"*) ;;
@@ -84,6 +93,7 @@ done
 
 if [ $failed -eq 0 ]; then
   echo "check_wix_kit: the entry under TARGETDIR, its commands from [SystemFolder] with start /wait and -f" \
-       "naming the Uninstaller, the per-machine launch condition, and the removal's quit and clean-up actions"
+       "naming the Uninstaller, InstallLocation and DisplayIcon, the per-machine launch condition, and the" \
+       "removal's quit and clean-up actions"
 fi
 exit $failed

@@ -184,6 +184,35 @@ TEST_F(UninstallerLinks, AFileLinkInsideIsNeverFollowed) {
   for (const Outside& target : targets) Restore(target);
 }
 
+// A link whose target another program holds without sharing its deletion: it is judged all the same
+// (which asks nothing that sharing refuses), kept as a link at once, and never tried by name.
+TEST_F(UninstallerLinks, AFileLinkToAFileInUseIsKeptAtOnce) {
+  const std::string install = scratch_ / "Product\\";
+  const std::string outside = scratch_ / "outside\\";
+  ASSERT_TRUE(CreateDirectoryA(install.c_str(), nullptr));
+  ASSERT_TRUE(CreateDirectoryA(outside.c_str(), nullptr));
+  MakeFiles(install, {"app.exe"});
+  const Outside target = PlaceOutside(outside + "in-use.cfg", FILE_ATTRIBUTE_ARCHIVE);
+  const std::string link = install + "link-to-in-use.cfg";
+  MakeLink(link, target.path);
+  const std::string held = scratch_ / "held";
+  e2e::Child locker = e2e::Start(e2e::Fixture("file_locker.exe"),
+                                 "file_locker.exe \"" + target.path + "\" 60000 \"" + held + "\"");
+  ASSERT_TRUE(e2e::WaitUntil([&] { return e2e::FileExists(held); }, e2e::kPatience));
+  InstallSettings();
+
+  const Lines lines = RunUninstall(install + "app.exe");
+  e2e::Kill(locker);
+
+  ExpectUntouched(target);
+  EXPECT_TRUE(HasLineWith(lines, "Uninstaller: sweep: link kept: \"" + link + "\" to \"" + target.path + "\""))
+      << Show(lines);
+  EXPECT_FALSE(HasLineWith(lines, "left after the deadline")) << Show(lines);
+  EXPECT_TRUE(HasLineWith(lines, "Uninstaller: sweep: 1 files deleted, 1 left")) << Show(lines);
+  EXPECT_FALSE(e2e::FileExists(install + "app.exe"));
+  EXPECT_FALSE(SettingsPresent());
+}
+
 // ---- A file of the directory that has another name outside it (a hard link) ----
 
 // Both names are one file, with one set of attributes: resetting them through either name changes

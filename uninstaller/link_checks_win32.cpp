@@ -9,6 +9,8 @@
 namespace {
 
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+// FILE_FLAG_OPEN_REPARSE_POINT: on Windows the handle is on a link itself, never on its target.
+constexpr DWORD kAsItself = FILE_FLAG_OPEN_REPARSE_POINT;
 
 // Whether the open file is the name `path` inside `directory` itself.
 bool IsNameInDirectory(HANDLE file, const std::string& path, const std::string& directory) {
@@ -18,13 +20,14 @@ bool IsNameInDirectory(HANDLE file, const std::string& path, const std::string& 
          SamePath(finalPath, paths::AddSeparator(directory, platform::SystemLeadByte) + name, platform::SystemLeadByte);
 }
 
-DWORD AttributesOf(HANDLE file) {
-  BY_HANDLE_FILE_INFORMATION info = {};
-  return GetFileInformationByHandle(file, &info) ? info.dwFileAttributes : INVALID_FILE_ATTRIBUTES;
-}
-
 // The attributes that keep a file from being deleted, or that the sweep resets all the same.
 constexpr DWORD kResetAttributes = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+
+bool MarkForDeletion(HANDLE file) {
+  FILE_DISPOSITION_INFO disposition = {};
+  disposition.DeleteFile = TRUE;
+  return SetFileInformationByHandle(file, FileDispositionInfo, &disposition, sizeof(disposition)) != FALSE;
+}
 
 }  // namespace
 
@@ -39,50 +42,76 @@ std::string FinalPathOf(HANDLE handle) {
   }));
 }
 
-SweptFile ResetAttributesOfOwnFile(const std::string& path, const std::string& directory, DWORD foundAttributes) {
-  // FILE_FLAG_OPEN_REPARSE_POINT: on Windows the handle is on a link itself, never on its target.
-  win::UniqueObject file =
-      OpenExisting(path, FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES, kShareAll, FILE_FLAG_OPEN_REPARSE_POINT);
+SweptFile OpenSweptFile(const std::string& path, const std::string& directory, DWORD foundAttributes) {
+  SweptFile file;
+  file.handle = OpenExisting(path, DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES, kShareAll, kAsItself);
   // Wine refuses FILE_WRITE_ATTRIBUTES on a read-only file (its Unix permissions have no write
   // bit), and changes the attributes through a handle that only reads. Windows grants the first
   // open and refuses the change through the second: the attributes are never reset by name.
-  if (!file) file = OpenExisting(path, FILE_READ_ATTRIBUTES, kShareAll, FILE_FLAG_OPEN_REPARSE_POINT);
-  if (!file) return SweptFile{SweptFile::Unreadable, std::string()};
-  BY_HANDLE_FILE_INFORMATION info = {};
-  if (!GetFileInformationByHandle(file.get(), &info)) return SweptFile{SweptFile::Unreadable, std::string()};
+  if (!file.handle && GetLastError() == ERROR_ACCESS_DENIED) {
+    file.handle = OpenExisting(path, DELETE | FILE_READ_ATTRIBUTES, kShareAll, kAsItself);
+  }
+  file.mayDelete = static_cast<bool>(file.handle);
+  if (!file.mayDelete) {
+    // In use by a program that does not share its deletion, or not ours to delete: opened all the
+    // same to be judged (and reset) without DELETE, which no other program's sharing can refuse.
+    file.refusal = GetLastError();
+    file.handle = OpenExisting(path, FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES, kShareAll, kAsItself);
+    if (!file.handle) file.handle = OpenExisting(path, FILE_READ_ATTRIBUTES, kShareAll, kAsItself);
+  }
+  // The attributes and the number of names, each read alone: GetFileInformationByHandle asks the
+  // volume for its serial number too, which costs Wine several times the open itself.
+  FILE_BASIC_INFO basic = {};
+  FILE_STANDARD_INFO standard = {};
+  if (!file.handle || !GetFileInformationByHandleEx(file.handle.get(), FileBasicInfo, &basic, sizeof(basic)) ||
+      !GetFileInformationByHandleEx(file.handle.get(), FileStandardInfo, &standard, sizeof(standard))) {
+    file.handle.reset();
+    file.mayDelete = false;
+    return file;
+  }
+  file.attributes = basic.FileAttributes;
+  file.names = standard.NumberOfLinks;
   // A link shows as a reparse point on Windows; where it does not (a Unix symbolic link under Wine),
   // the handle opened on its target, which lies elsewhere.
-  if (((foundAttributes | info.dwFileAttributes) & FILE_ATTRIBUTE_REPARSE_POINT) ||
-      !IsNameInDirectory(file.get(), path, directory)) {
-    return SweptFile{SweptFile::Link, FinalPathOf(file.get())};
+  if (((foundAttributes | file.attributes) & FILE_ATTRIBUTE_REPARSE_POINT) ||
+      !IsNameInDirectory(file.handle.get(), path, directory)) {
+    file.kind = SweptFile::Link;
+    file.finalPath = FinalPathOf(file.handle.get());
+    return file;
   }
   // A file with more than one name (a hard link) has one set of attributes for all its names, some
   // of which may lie outside the directory: they are never changed. Its name here is deleted only
   // when nothing has to be reset first.
-  if (info.nNumberOfLinks > 1) {
-    if (info.dwFileAttributes & kResetAttributes) {
-      return SweptFile{SweptFile::SharedAttributes, std::string(), info.nNumberOfLinks};
-    }
-    return SweptFile{SweptFile::Own, std::string(), info.nNumberOfLinks};
-  }
-  FILE_BASIC_INFO basic = {};  // times left at 0: unchanged
-  basic.FileAttributes = FILE_ATTRIBUTE_NORMAL;
-  // As before, not tested: where it fails, the deletion fails and says so.
-  (void)SetFileInformationByHandle(file.get(), FileBasicInfo, &basic, sizeof(basic));
-  return SweptFile{SweptFile::Own, std::string(), info.nNumberOfLinks};
+  file.kind = file.names > 1 && (file.attributes & kResetAttributes) ? SweptFile::SharedAttributes : SweptFile::Own;
+  return file;
 }
 
-bool RemoveLinkItself(const std::string& path, const std::string& directory) {
-  const win::UniqueObject link = OpenExisting(path, DELETE | FILE_READ_ATTRIBUTES, kShareAll,
-                                              FILE_FLAG_OPEN_REPARSE_POINT);
-  if (!link) return false;
-  const DWORD attributes = AttributesOf(link.get());
-  if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_REPARSE_POINT) ||
-      !IsNameInDirectory(link.get(), path, directory)) {
+bool DeleteOwnFile(const SweptFile& file) {
+  if (file.kind != SweptFile::Own) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return false;
+  }
+  if ((file.attributes & kResetAttributes) && file.names == 1) {
+    FILE_BASIC_INFO basic = {};  // times left at 0: unchanged
+    basic.FileAttributes = FILE_ATTRIBUTE_NORMAL;
+    // Not tested: where it fails, the deletion fails and says so.
+    (void)SetFileInformationByHandle(file.handle.get(), FileBasicInfo, &basic, sizeof(basic));
+  }
+  if (!file.mayDelete) {
+    SetLastError(file.refusal);
+    return false;
+  }
+  return MarkForDeletion(file.handle.get());
+}
+
+bool RemoveLinkItself(const SweptFile& link, const std::string& path, const std::string& directory) {
+  if (link.kind != SweptFile::Link || !link.mayDelete) {
+    SetLastError(link.kind == SweptFile::Link ? link.refusal : ERROR_INVALID_PARAMETER);
+    return false;
+  }
+  if (!(link.attributes & FILE_ATTRIBUTE_REPARSE_POINT) || !IsNameInDirectory(link.handle.get(), path, directory)) {
     SetLastError(ERROR_CANT_ACCESS_FILE);  // the handle is not on the link itself: leave it
     return false;
   }
-  FILE_DISPOSITION_INFO disposition = {};
-  disposition.DeleteFile = TRUE;
-  return SetFileInformationByHandle(link.get(), FileDispositionInfo, &disposition, sizeof(disposition)) != FALSE;
+  return MarkForDeletion(link.handle.get());
 }

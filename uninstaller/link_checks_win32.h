@@ -1,6 +1,7 @@
 // What a name in the swept directory really is. The clean-up runs elevated, and users may be able
 // to write where it sweeps: a name there may be a link, and a call made through a link acts on what
-// it leads to. So each file is opened first, and judged on what it opened as.
+// it leads to. So each file is opened first, once, judged on what it opened as, and whatever is
+// done to it is done through that handle.
 #pragma once
 
 #include <windows.h>
@@ -20,26 +21,37 @@ std::string FinalPathOf(HANDLE handle);
 // A file of the swept directory, as it opened.
 struct SweptFile {
   enum Kind {
-    Own,               // a plain file of the directory itself, to delete by name; with one name, its
-                       // attributes were reset through the handle
+    Own,               // a plain file of the directory itself
     SharedAttributes,  // a file with more than one name that is read-only, hidden or system: its
                        // attributes are every name's, so it is left as it is
     Link,              // a link, or a name that opened as a file somewhere else: never to be followed
     Unreadable,        // it could not be opened (gone, or no access): nothing was done to it
   };
   Kind kind = Unreadable;
-  std::string finalPath;  // where it leads, for a link
-  unsigned long names = 0;  // how many names the file has (hard links), where it was read
+  win::UniqueObject handle;  // open on what the name led to, for every kind but Unreadable
+  // Whether `handle` may delete; when not (another program holds the file without sharing its
+  // deletion), `refusal` is why.
+  bool mayDelete = false;
+  DWORD refusal = ERROR_SUCCESS;
+  DWORD attributes = 0;      // as the handle read them
+  unsigned long names = 0;   // how many names the file has (hard links)
+  std::string finalPath;     // where it leads, for a link
 };
 
 // Opens `path` (a file that the search found in `directory`, the final path of the held directory)
-// and judges it. Only a file positively found to be the directory's own, with no other name, has
-// its attributes reset to FILE_ATTRIBUTE_NORMAL, through that same handle, so that no link is ever
-// followed to do it; attributes are never reset by name.
-SweptFile ResetAttributesOfOwnFile(const std::string& path, const std::string& directory, DWORD foundAttributes);
+// as itself (FILE_FLAG_OPEN_REPARSE_POINT), with the access that deleting it needs where that is
+// granted, and judges it through that handle. Nothing is changed.
+SweptFile OpenSweptFile(const std::string& path, const std::string& directory, DWORD foundAttributes);
 
-// Removes the link at `path` itself, through a handle on the link (FILE_FLAG_OPEN_REPARSE_POINT)
-// that is checked to be the link inside `directory` and not what it leads to. Where the system opens
-// the target instead (Wine opens a Unix symbolic link's target), the link stays. False, with
+// Deletes a file judged Own through its handle; it goes when the handle is closed. With one name, a
+// read-only, hidden or system file first has its attributes reset to FILE_ATTRIBUTE_NORMAL through
+// the same handle (also when the handle may not delete, so that the file can go by name once it is
+// free): attributes are never reset by name, and no link is ever followed to do it. False, with
+// GetLastError set, when the handle may not delete or the system refused the deletion.
+bool DeleteOwnFile(const SweptFile& file);
+
+// Removes a file judged Link itself, through its handle, where that handle is on the link inside
+// `directory` (`path` being its name there) and not on what it leads to. Where the system opened the
+// target instead (Wine opens a Unix symbolic link's target), the link stays. False, with
 // GetLastError set, when it stays.
-bool RemoveLinkItself(const std::string& path, const std::string& directory);
+bool RemoveLinkItself(const SweptFile& link, const std::string& path, const std::string& directory);

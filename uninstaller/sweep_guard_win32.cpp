@@ -5,6 +5,7 @@
 #include <knownfolders.h>
 #include <shlobj.h>
 
+#include <algorithm>
 
 #include "chained_entry.h"
 #include "link_checks_win32.h"
@@ -211,9 +212,23 @@ std::vector<RefusedPlace> RefusedPlaces() {
   for (REGSAM view : {KEY_WOW64_32KEY, KEY_WOW64_64KEY}) {
     for (const char* value : values) places.push_back(RefusedPlace{RegistryFolder(view, value), false});
   }
+  // The same folder comes from several sources (the running account's folders are also a profile's,
+  // and each listed profile is also a folder of the profiles folder): each spelling is made
+  // comparable once, which reads the disk, refused with everything inside it when any source says so.
+  std::vector<RefusedPlace> distinct;
+  for (const RefusedPlace& place : places) {
+    if (place.folder.empty()) continue;
+    const auto same = std::find_if(distinct.begin(), distinct.end(),
+                                   [&](const RefusedPlace& seen) { return seen.folder == place.folder; });
+    if (same == distinct.end()) {
+      distinct.push_back(place);
+    } else {
+      same->below = same->below || place.below;
+    }
+  }
   std::vector<RefusedPlace> known;
-  for (RefusedPlace& place : places) {
-    if (!place.folder.empty()) known.push_back(RefusedPlace{platform::ComparablePath(place.folder), place.below});
+  for (const RefusedPlace& place : distinct) {
+    known.push_back(RefusedPlace{platform::ComparablePath(place.folder), place.below});
   }
   return known;
 }

@@ -19,12 +19,13 @@ constexpr DWORD kVolumeLabel = 0x08;  // the old volume-label attribute bit
 bool IsNotThere(DWORD error) { return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND; }
 
 // A link is removed once, as a link, or left: a retry could not make it safe to follow.
-bool RemoveLink(const std::string& path, const std::string& folder, const std::string& target) {
-  if (RemoveLinkItself(path, folder)) {
-    trace::Line("sweep: link removed as a link: ", text::Quoted(path).c_str(), " to ", text::Quoted(target).c_str());
+bool RemoveLink(const SweptFile& link, const std::string& path, const std::string& folder) {
+  if (RemoveLinkItself(link, path, folder)) {
+    trace::Line("sweep: link removed as a link: ", text::Quoted(path).c_str(), " to ",
+                text::Quoted(link.finalPath).c_str());
     return true;
   }
-  trace::Line("sweep: link kept: ", text::Quoted(path).c_str(), " to ", text::Quoted(target).c_str(),
+  trace::Line("sweep: link kept: ", text::Quoted(path).c_str(), " to ", text::Quoted(link.finalPath).c_str(),
               ", it could not be removed as a link, error ", trace::Decimal(GetLastError()));
   return false;
 }
@@ -49,9 +50,11 @@ void DeleteMatchingFiles(const std::string& mask, const std::string& folder) {
     if (name.empty() || name[0] == '.') continue;
     if (entry.dwFileAttributes & (kVolumeLabel | FILE_ATTRIBUTE_DIRECTORY)) continue;
     const std::string path = directory + name;
-    const SweptFile file = ResetAttributesOfOwnFile(path, folder, entry.dwFileAttributes);
+    // Opened once, judged, reset and deleted through that one handle; it closes at the end of the
+    // turn, and the file goes with it.
+    SweptFile file = OpenSweptFile(path, folder, entry.dwFileAttributes);
     if (file.kind == SweptFile::Link) {
-      if (RemoveLink(path, folder, file.finalPath)) {
+      if (RemoveLink(file, path, folder)) {
         ++deletedCount;
       } else {
         ++leftCount;
@@ -65,6 +68,15 @@ void DeleteMatchingFiles(const std::string& mask, const std::string& folder) {
                   "lie outside the directory");
       continue;
     }
+    if (DeleteOwnFile(file)) {
+      ++deletedCount;
+      continue;
+    }
+    // Not opened (gone, no access), in use by a program that does not share its deletion, or its
+    // deletion refused (a running program's file): tried by name until the deadline. Only a name
+    // judged the directory's own, or one that could not be opened at all, gets here; DeleteFileA
+    // removes a link itself, never what it leads to, and resets nothing.
+    file.handle.reset();
     bool deleted = false;
     DWORD error = ERROR_SUCCESS;
     while (!(deleted = DeleteFileA(path.c_str()) != FALSE) && !IsNotThere(error = GetLastError()) &&

@@ -7,6 +7,7 @@
 ;   !include "NumiDeskHelpers.nsh"
 ;
 ;   Section
+;     SetShellVarContext all                                  ; shortcuts for every user
 ;     !insertmacro NumiDeskHelpers_RemoveOldVersion "NumiDeskLite"   ; an upgrade: first, settings stay
 ;     SetOutPath "$INSTDIR"
 ;     File "numiDesk.exe"
@@ -25,11 +26,15 @@
 ;     !insertmacro NumiDeskHelpers_RemoveUninstallEntry "NumiDeskLite"   ; when all is done
 ;   SectionEnd
 ;
+; The integration guide, integration.md beside this file in the release bundle, says more: what
+; each macro does, upgrades, and what to do when NumiDeskHelpers_Chain reports that it could not
+; chain the entry.
+;
 ; Define before the !include, when the defaults do not fit:
 ;   NUMIDESK_HELPERS_DIR       folder the three programs are packed from when the installer is
 ;                              built; default: the folder of this file, as in the release bundle.
 ;   NUMIDESK_UNINSTALLER_NAME  file name the Uninstaller is installed under. The name selects the
-;                              product (see docs/integration.md); default "Uninstaller.exe", e.g.
+;                              product (see integration.md); default "Uninstaller.exe", e.g.
 ;                              "RRW_Uninstaller.exe" for Rate Refresh for Writers. The kit works
 ;                              out the product key that the name selects (NUMIDESK_PRODUCT_KEY),
 ;                              and the build stops when a macro is given another key.
@@ -66,7 +71,7 @@
 ; Uninstaller would chain nothing, or another product's entry.
 !macro _NumiDeskHelpers_CheckKey PRODUCT_KEY
   !if "${PRODUCT_KEY}" != "${NUMIDESK_PRODUCT_KEY}"
-    !error "NumiDeskHelpers: the product key is '${PRODUCT_KEY}', but the Uninstaller's file name '${NUMIDESK_UNINSTALLER_NAME}' selects '${NUMIDESK_PRODUCT_KEY}'. Give the macros the key that the name selects, or define NUMIDESK_UNINSTALLER_NAME before the !include as a name that selects yours (see the table in docs/integration.md)."
+    !error "NumiDeskHelpers: the product key is '${PRODUCT_KEY}', but the Uninstaller's file name '${NUMIDESK_UNINSTALLER_NAME}' selects '${NUMIDESK_PRODUCT_KEY}'. Give the macros the key that the name selects, or define NUMIDESK_UNINSTALLER_NAME before the !include as a name that selects yours (see the table in integration.md, the integration guide of the release bundle)."
   !endif
 !macroend
 
@@ -107,7 +112,7 @@
 ; Then checks that the entry names the Uninstaller's copy in the Windows directory. When it does
 ; not, it says so in the details and in a message box (not shown in a silent install), and sets
 ; the error flag, so that `IfErrors` right after it tells your script, e.g. to `SetErrorLevel`.
-; The Uninstaller's trace says why (docs/integration.md, "Reading the trace").
+; The Uninstaller's trace says why (integration.md, "Reading the trace").
 !macro NumiDeskHelpers_Chain
   Push $0
   Push $1
@@ -122,7 +127,7 @@
   ClearErrors
   ${If} $0 != $1
     DetailPrint "NumiDeskHelpers: the uninstall entry ${NUMIDESK_PRODUCT_KEY} is not chained to $WINDIR\${NUMIDESK_UNINSTALLER_NAME}"
-    MessageBox MB_OK|MB_ICONEXCLAMATION "The numiDesk Uninstaller could not chain itself into the uninstall entry ${NUMIDESK_PRODUCT_KEY}.$\r$\n$\r$\nRemoving the product will then leave its uninstaller and settings behind. The Uninstaller's trace says why (see the integration guide, $\"Reading the trace$\")." /SD IDOK
+    MessageBox MB_OK|MB_ICONEXCLAMATION "The numiDesk Uninstaller could not chain itself into the uninstall entry ${NUMIDESK_PRODUCT_KEY}.$\r$\n$\r$\nRemoving the product will then leave its uninstaller and settings behind. The Uninstaller's trace says why: see $\"Reading the trace$\" in integration.md, the integration guide of the numiDesk helpers." /SD IDOK
     SetErrors
   ${EndIf}
   Pop $2

@@ -12,6 +12,8 @@
 #   signing_configured          true when RELEASE_SIGN_CERT is set
 #   sign_program IN OUT         writes OUT, a signed copy of IN
 #   verify_program FILE         checks FILE's signature; prints osslsigncode's report on failure
+#   signer_certificate FILE     prints the certificate (PEM) that signed FILE
+#   make_demo_signer DIR        makes a throwaway self-signed certificate for a demo in DIR
 
 # Debian's osslsigncode; OSSLSIGNCODE names another build of it.
 OSSLSIGNCODE=${OSSLSIGNCODE:-/usr/bin/osslsigncode}
@@ -54,4 +56,47 @@ verify_program() {
     echo "$report" >&2
     return 1
   fi
+}
+
+# The certificate that signed FILE: among the certificates its signature carries (the chain too), the
+# one whose serial number the signature names as its signer's.
+signer_certificate() {
+  local file=$1 dir serial cert status=1
+  dir=$(mktemp -d)
+  if ! "$OSSLSIGNCODE" extract-signature -in "$file" -out "$dir/signature.der" >/dev/null 2>&1; then
+    echo "sign: $file carries no signature" >&2
+    rm -rf "$dir"
+    return 1
+  fi
+  # The signer's serial number as osslsigncode names it (verify reports it also where the chain
+  # does not verify here).
+  serial=$("$OSSLSIGNCODE" verify -in "$file" 2>/dev/null |
+             sed -n "/^Signer's certificate:/,/Serial/s/^[[:space:]]*Serial *: *//p" | head -n 1) || true
+  /usr/bin/openssl pkcs7 -inform DER -in "$dir/signature.der" -print_certs |
+    awk -v dir="$dir" '/-----BEGIN CERTIFICATE-----/ { n++ } n { print > (dir "/cert" n ".pem") }'
+  for cert in "$dir"/cert*.pem; do
+    [ -f "$cert" ] || continue
+    if [ -n "$serial" ] && [ "$(_sign_serial "$(/usr/bin/openssl x509 -in "$cert" -noout -serial)")" = "$(_sign_serial "$serial")" ]; then
+      cat "$cert"
+      status=0
+      break
+    fi
+  done
+  rm -rf "$dir"
+  [ $status -eq 0 ] || echo "sign: the certificate that signed $file is not in its signature" >&2
+  return $status
+}
+
+# A serial number as hexadecimal digits in upper case, without "serial=" and leading zeros.
+_sign_serial() { local s=${1#serial=}; s=${s^^}; printf '%s' "${s#"${s%%[!0]*}"}"; }
+
+# A throwaway code-signing certificate for a demo: DIR/cert.pem, self-signed, valid for a week, and
+# its key DIR/key.pem under the password in DIR/password. A bundle signed with it says in BUILD.txt
+# that it is a demo build, not for release.
+make_demo_signer() {
+  local dir=$1
+  printf 'demo password\n' >"$dir/password"
+  /usr/bin/openssl req -x509 -newkey rsa:2048 -sha256 -days 7 -subj "/CN=numiDesk helpers demo signer (throwaway)" \
+    -addext "extendedKeyUsage=codeSigning" -addext "keyUsage=critical,digitalSignature" \
+    -keyout "$dir/key.pem" -passout "file:$dir/password" -out "$dir/cert.pem" 2>/dev/null
 }
