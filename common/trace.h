@@ -1,8 +1,10 @@
 // The programs' trace: one line per step or decision on the debug output (OutputDebugStringA).
-// It shows the user nothing and writes no file; DebugView and debuggers read it, and Wine prints
+// It shows the user nothing and, unless the machine's policy asks for it, writes no file; DebugView and debuggers read it, and Wine prints
 // it on its debugstr channel. A line is written only where somebody reads it: a debugger, a monitor
 // such as DebugView that runs before the program starts, or Wine's debugstr channel; for nobody, a
 // line costs next to nothing. Plain characters only, so that the smallest program can use it.
+// Where an administrator has asked for it (trace_policy.h: a folder that only administrators may
+// write to), every line is also appended to the trace file there, with the time and the process.
 #pragma once
 
 namespace trace {

@@ -2,6 +2,11 @@
 
 #include <windows.h>
 
+#include <aclapi.h>
+#include <sddl.h>
+
+#include "trace_policy.h"
+
 namespace trace {
 
 namespace {
@@ -51,30 +56,173 @@ bool Listened() {
   return standingReaders == Readers::Some || IsDebuggerPresent();
 }
 
-}  // namespace
+// The trace file that the machine's policy asks for: opened at the first line, kept open for the
+// run, and never when the policy names no sound folder.
+enum class File { Unknown, None, Open };
+File fileState = File::Unknown;
+HANDLE traceFile = INVALID_HANDLE_VALUE;
 
-void SetProgram(const char* name) { program = name; }
+void WriteLine(bool toFile, const char* a, const char* b = "", const char* c = "", const char* d = "",
+               const char* e = "", const char* f = "");
 
-void Line(const char* a, const char* b, const char* c, const char* d, const char* e, const char* f) {
-  const DWORD lastError = GetLastError();  // a trace line changes nothing the program sees
-  if (!Listened()) {
-    SetLastError(lastError);
+// A refusal of the policy's folder goes only to the debug output: there is no file to write it to.
+void Refuse(const char* folder, const char* why, const char* detail = "") {
+  WriteLine(false, "trace file: refused \"", folder, "\": ", why, detail);
+}
+
+// Whether `sid` stands for those who may write where the trace file lies: Administrators, SYSTEM,
+// TrustedInstaller, CREATOR OWNER (the creator's own file), or the account running this program
+// when it runs as an administrator (the one who made the folder).
+bool MayWrite(PSID sid) {
+  if (IsWellKnownSid(sid, WinBuiltinAdministratorsSid) || IsWellKnownSid(sid, WinLocalSystemSid) ||
+      IsWellKnownSid(sid, WinCreatorOwnerSid)) {
+    return true;
+  }
+  SID_IDENTIFIER_AUTHORITY nt = SECURITY_NT_AUTHORITY;
+  PSID installer = nullptr;
+  if (AllocateAndInitializeSid(&nt, 6, 80, 956008885, 3418522649, 1831038044, 1850903775, 2180152815, 0, 0, &installer)) {
+    const bool same = EqualSid(sid, installer) != FALSE;
+    (void)FreeSid(installer);
+    if (same) return true;
+  }
+  HANDLE token = nullptr;
+  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return false;
+  union {
+    TOKEN_USER user;
+    BYTE bytes[sizeof(TOKEN_USER) + SECURITY_MAX_SID_SIZE];
+  } own;
+  DWORD size = 0;
+  const bool ownAccount = GetTokenInformation(token, TokenUser, &own, sizeof(own), &size) && EqualSid(sid, own.user.User.Sid);
+  (void)CloseHandle(token);
+  if (!ownAccount) return false;
+  BYTE administrators[SECURITY_MAX_SID_SIZE];
+  DWORD sidSize = sizeof(administrators);
+  BOOL member = FALSE;
+  return CreateWellKnownSid(WinBuiltinAdministratorsSid, nullptr, administrators, &sidSize) &&
+         CheckTokenMembership(nullptr, administrators, &member) && member;
+}
+
+// Whether only those of MayWrite own the folder and may write into it: its owner, and every entry
+// of its access list that allows writing, adding, deleting or changing its access (an entry that
+// only passes on to what is made inside it aside). Says why not.
+bool OnlyAdministratorsWrite(const char* folder) {
+  constexpr DWORD kWriteRights = FILE_ADD_FILE | FILE_ADD_SUBDIRECTORY | FILE_DELETE_CHILD | DELETE | WRITE_DAC |
+                                 WRITE_OWNER | GENERIC_WRITE | GENERIC_ALL;
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  PSID owner = nullptr;
+  PACL dacl = nullptr;
+  const DWORD read = GetNamedSecurityInfoA(folder, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION,
+                                           &owner, nullptr, &dacl, nullptr, &descriptor);
+  if (read != ERROR_SUCCESS) {
+    Refuse(folder, "its owner and access cannot be read, error ", Decimal(read));
+    return false;
+  }
+  PSID untrusted = nullptr;
+  const char* why = nullptr;
+  if (owner == nullptr || !MayWrite(owner)) {
+    untrusted = owner;
+    why = "it is owned by ";
+  } else if (dacl == nullptr) {
+    why = "it has no access list, so everybody may write to it";
+  } else {
+    for (WORD index = 0; index < dacl->AceCount && why == nullptr; ++index) {
+      ACE_HEADER* ace = nullptr;
+      if (!GetAce(dacl, index, reinterpret_cast<void**>(&ace))) {
+        why = "its access list cannot be read";
+      } else if (ace->AceType == ACCESS_ALLOWED_ACE_TYPE && !(ace->AceFlags & INHERIT_ONLY_ACE)) {
+        auto* allowed = reinterpret_cast<ACCESS_ALLOWED_ACE*>(ace);
+        const PSID sid = &allowed->SidStart;
+        if ((allowed->Mask & kWriteRights) != 0 && !MayWrite(sid)) {
+          untrusted = sid;
+          why = "it may be written to by ";
+        }
+      } else if (ace->AceType != ACCESS_ALLOWED_ACE_TYPE && ace->AceType != ACCESS_DENIED_ACE_TYPE &&
+                 !(ace->AceFlags & INHERIT_ONLY_ACE)) {
+        why = "its access list holds an entry of a kind not judged here";
+      }
+    }
+  }
+  char* sidText = nullptr;
+  if (untrusted != nullptr) (void)ConvertSidToStringSidA(untrusted, &sidText);
+  if (why != nullptr) Refuse(folder, why, untrusted == nullptr ? "" : sidText != nullptr ? sidText : "(an account)");
+  if (sidText != nullptr) (void)LocalFree(sidText);
+  (void)LocalFree(descriptor);
+  return why == nullptr;
+}
+
+// Opens the trace file, once, when HKLM\SOFTWARE\Policies\Tessavon\numiDesk (32-bit view) names a
+// folder in its value TraceFolder, and that folder is sound. Without the value, says nothing.
+void OpenTraceFile() {
+  fileState = File::None;
+  HKEY key = nullptr;
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kPolicyKey, 0, KEY_QUERY_VALUE | KEY_WOW64_32KEY, &key) != ERROR_SUCCESS) return;
+  char folder[MAX_PATH + 1] = {};
+  DWORD type = REG_NONE;
+  DWORD size = MAX_PATH;
+  const LONG read = RegQueryValueExA(key, kPolicyValue, nullptr, &type, reinterpret_cast<BYTE*>(folder), &size);
+  (void)RegCloseKey(key);
+  if (read == ERROR_FILE_NOT_FOUND) return;
+  if (read != ERROR_SUCCESS || type != REG_SZ) {
+    Refuse(kPolicyValue, "the value is not a text of at most 259 characters (REG_SZ)");
     return;
   }
+  folder[size < MAX_PATH ? size : MAX_PATH] = '\0';
+  if (const char* problem = FolderNameProblem(folder)) {
+    Refuse(folder, problem);
+    return;
+  }
+  const DWORD attributes = GetFileAttributesA(folder);
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    Refuse(folder, "it cannot be opened, error ", Decimal(GetLastError()));
+    return;
+  }
+  if (!(attributes & FILE_ATTRIBUTE_DIRECTORY) || (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+    Refuse(folder, "it is no folder, or a link to one");
+    return;
+  }
+  if (!OnlyAdministratorsWrite(folder)) return;
+
+  char path[MAX_PATH + 32];
+  const DWORD length = Length(folder);
+  CopyMemory(path, folder, length);
+  DWORD end = length;
+  if (path[end - 1] != '\\') path[end++] = '\\';
+  CopyMemory(path + end, kTraceFileName, Length(kTraceFileName) + 1);
+  // Appended to by every program and run, also at the same time: each line is one write at the end.
+  traceFile = CreateFileA(path, FILE_APPEND_DATA | SYNCHRONIZE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                          nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (traceFile == INVALID_HANDLE_VALUE) {
+    Refuse(path, "the trace file cannot be opened, error ", Decimal(GetLastError()));
+    return;
+  }
+  fileState = File::Open;
+}
+
+// Two digits, or three, of a time, into `at`.
+char* Digits(char* at, unsigned value, int count) {
+  for (int i = count - 1; i >= 0; --i, value /= 10) at[i] = static_cast<char>('0' + value % 10);
+  return at + count;
+}
+
+void WriteLine(bool toFile, const char* a, const char* b, const char* c, const char* d, const char* e, const char* f) {
+  const bool toDebug = Listened();
+  toFile = toFile && fileState == File::Open;
+  if (!toDebug && !toFile) return;
   const char* const parts[] = {program, ": ", a, b, c, d, e, f, "\n"};
   DWORD size = 1;  // the terminating NUL
   for (const char* part : parts) size += Length(part);
 
+  // In the file, each line begins with when and by which process it was written:
+  // "2026-12-16 21:40:07.215 pid 1234 ".
+  constexpr DWORD kStampSize = 48;
   // Most lines fit on the stack; a longer one (a long path) gets a block of the process heap.
-  char local[512];
-  char* line = local;
-  if (size > sizeof(local)) {
-    line = static_cast<char*>(HeapAlloc(GetProcessHeap(), 0, size));
-    if (line == nullptr) {  // no line rather than a failure of the program
-      SetLastError(lastError);
-      return;
-    }
+  char local[512 + kStampSize];
+  char* stamp = local;
+  if (size + kStampSize > sizeof(local)) {
+    stamp = static_cast<char*>(HeapAlloc(GetProcessHeap(), 0, size + kStampSize));
+    if (stamp == nullptr) return;  // no line rather than a failure of the program
   }
+  char* const line = stamp + kStampSize;
   char* end = line;
   for (const char* part : parts) {
     const DWORD length = Length(part);
@@ -82,8 +230,48 @@ void Line(const char* a, const char* b, const char* c, const char* d, const char
     end += length;
   }
   *end = '\0';
-  OutputDebugStringA(line);
-  if (line != local) (void)HeapFree(GetProcessHeap(), 0, line);
+  if (toDebug) OutputDebugStringA(line);
+  if (toFile) {
+    SYSTEMTIME now;
+    GetLocalTime(&now);
+    char text[kStampSize];
+    char* at = Digits(text, now.wYear, 4);
+    *at++ = '-';
+    at = Digits(at, now.wMonth, 2);
+    *at++ = '-';
+    at = Digits(at, now.wDay, 2);
+    *at++ = ' ';
+    at = Digits(at, now.wHour, 2);
+    *at++ = ':';
+    at = Digits(at, now.wMinute, 2);
+    *at++ = ':';
+    at = Digits(at, now.wSecond, 2);
+    *at++ = '.';
+    at = Digits(at, now.wMilliseconds, 3);
+    const Decimal pid(GetCurrentProcessId());
+    const char* const stampParts[] = {" pid ", pid, " "};
+    for (const char* part : stampParts) {
+      const DWORD length = Length(part);
+      CopyMemory(at, part, length);
+      at += length;
+    }
+    const DWORD stampLength = static_cast<DWORD>(at - text);
+    char* const first = line - stampLength;
+    CopyMemory(first, text, stampLength);
+    DWORD written = 0;
+    (void)WriteFile(traceFile, first, static_cast<DWORD>(end - first), &written, nullptr);  // a lost line changes nothing
+  }
+  if (stamp != local) (void)HeapFree(GetProcessHeap(), 0, stamp);
+}
+
+}  // namespace
+
+void SetProgram(const char* name) { program = name; }
+
+void Line(const char* a, const char* b, const char* c, const char* d, const char* e, const char* f) {
+  const DWORD lastError = GetLastError();  // a trace line changes nothing the program sees
+  if (fileState == File::Unknown) OpenTraceFile();
+  WriteLine(true, a, b, c, d, e, f);
   SetLastError(lastError);
 }
 

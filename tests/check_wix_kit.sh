@@ -13,7 +13,10 @@
 #     WriteRegistryValues and before InstallFinalize, deferred (in the install script, once the entry
 #     is written), not impersonated (elevated, as -R needs), synchronous and with its exit code
 #     checked. Wine's msiexec cannot show a wrong condition: on a removal it runs the action after
-#     the files are gone and carries on, so only the tables tell.
+#     the files are gone and carries on, so only the tables tell;
+#   - a removal by msiexec itself asks the application to quit (Quitter) before InstallValidate, and
+#     runs the Uninstaller's copy in the Windows directory with -cleanup after the files have gone,
+#     deferred and elevated, never in a major upgrade's removal; the chaining stays off removals.
 set -eu
 msiinfo=$1
 package=$2
@@ -98,10 +101,36 @@ else
   [ $((type & 0xC0)) -eq 0 ] || fail "$chain (type $type) is not waited for with its exit code checked"
 fi
 
+
+# Action<TAB>Type<TAB>Source<TAB>Target, and Action<TAB>Condition<TAB>Sequence.
+action() { rows CustomAction | awk -F '\t' -v name="$1" '$1 == name { print $2 "|" $3 "|" $4 }'; }
+step() { rows InstallExecuteSequence | awk -F '\t' -v name="$1" '$1 == name { print $2 "|" $3 }'; }
+removal='REMOVE~="ALL" AND NOT UPGRADINGPRODUCTCODE'
+# 51: property set from formatted text; 18: an installed file run; 50: the program a property names.
+# 2048: no impersonation; 1024: deferred; 64: the outcome ignored.
+for expected in \
+    "NumiDeskHelpers_CopyPath|2099|NumiDeskHelpers_Copy|[WindowsFolder]Uninstaller.exe" \
+    "NumiDeskHelpers_Quit|2130|NumiDeskHelpers_Quitter|" \
+    "NumiDeskHelpers_CleanUp|3186|NumiDeskHelpers_Copy|-cleanup \"[INSTALLDIR]\"" \
+    "NumiDeskHelpers_Chain|3090|NumiDeskHelpers_Uninstaller|-R"; do
+  name=${expected%%|*}
+  actual="$name|$(action "$name")"
+  [ "$actual" = "$expected" ] || fail "custom action is '$actual', not '$expected'"
+done
+for expected in \
+    "NumiDeskHelpers_CopyPath|$removal|1398" \
+    "NumiDeskHelpers_Quit|$removal|1399" \
+    "NumiDeskHelpers_CleanUp|$removal|3601" \
+    "NumiDeskHelpers_Chain|NOT REMOVE~=\"ALL\"|5001"; do
+  name=${expected%%|*}
+  actual="$name|$(step "$name")"
+  [ "$actual" = "$expected" ] || fail "sequence row is '$actual', not '$expected'"
+done
+
 if [ $failed -eq 0 ]; then
   echo "check_wix_kit: the entry under TARGETDIR, its commands from [SystemFolder] with start /wait and -f" \
-       "naming the Uninstaller, InstallLocation and DisplayIcon, the per-machine launch condition, and" \
+       "naming the Uninstaller, InstallLocation and DisplayIcon, the per-machine launch condition," \
        "$chain (type $type) deferred and elevated at $chain_sequence between WriteRegistryValues and" \
-       "InstallFinalize on NOT REMOVE~=\"ALL\""
+       "InstallFinalize on NOT REMOVE~=\"ALL\", and the removal's quit and clean-up actions"
 fi
 exit $failed

@@ -1,6 +1,7 @@
 // Windows Installer: numiDesk Lite as a WiX author builds it (tests/fixtures/wix, with the WiX kit),
 // built by wixl and installed with `msiexec /qn`. Removed through Wine's Add/Remove Programs, through
-// the entry's quiet form as a management tool removes it, and after a repair.
+// the entry's quiet form as a management tool removes it, by msiexec itself, and after a repair;
+// upgraded by its next version.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -25,6 +26,7 @@ using e2e::TempDirectory;
 using e2e::WindowsDirectory;
 
 const char kProductCode[] = NUMIDESK_LITE_PRODUCT_CODE;
+const char kNextProductCode[] = NUMIDESK_LITE_2_PRODUCT_CODE;  // numidesk_lite_2.msi, a major upgrade
 
 std::string MsiExec() { return WindowsDirectory() + "system32\\msiexec.exe"; }
 
@@ -36,7 +38,9 @@ std::string SystemFolder() {
   return std::string(folder) + "\\";
 }
 
-bool ProductInstalled() { return MsiQueryProductStateA(kProductCode) == INSTALLSTATE_DEFAULT; }
+bool ProductInstalled(const char* productCode = kProductCode) {
+  return MsiQueryProductStateA(productCode) == INSTALLSTATE_DEFAULT;
+}
 
 // A registry string as the scenarios compare it: without its terminating NUL.
 std::string Text(const e2e::RegValue& value) { return value.data.substr(0, value.data.find('\0')); }
@@ -79,7 +83,9 @@ class MsiProduct : public e2e::InstalledProduct {
     e2e::Kill(app_);
     // A removal that failed half-way, or a usage box, would leave msiexec waiting.
     e2e::KillProcesses("msiexec.exe", 5000);
-    if (ProductInstalled()) (void)e2e::Run(MsiExec(), "msiexec /x " + std::string(kProductCode) + " /qn", 120000);
+    for (const char* code : {kProductCode, kNextProductCode}) {
+      if (ProductInstalled(code)) (void)e2e::Run(MsiExec(), "msiexec /x " + std::string(code) + " /qn", 120000);
+    }
     InstalledProduct::TearDown();
   }
 
@@ -90,9 +96,9 @@ class MsiProduct : public e2e::InstalledProduct {
 
   // The kit's removal command, with msiexec's `options` behind the product code.
   // Both programs by their full path, and -f naming the Uninstaller's own file.
-  std::string KitCommand(const std::string& options) const {
+  std::string KitCommand(const std::string& options, const char* productCode = kProductCode) const {
     return "\"" + SystemFolder() + "cmd.exe\" /c start \"\" /wait \"" + SystemFolder() + "msiexec.exe\" /x " +
-           std::string(kProductCode) + options + " & rem -f\"" + install_ + "Uninstaller.exe\"";
+           std::string(productCode) + options + " & rem -f\"" + install_ + "Uninstaller.exe\"";
   }
   // The same, chained behind the relocated Uninstaller.
   std::string Chained(const std::string& command) const {
@@ -116,6 +122,12 @@ class MsiProduct : public e2e::InstalledProduct {
   void Repair() {
     ASSERT_EQ(e2e::Run(MsiExec(), "msiexec /i \"" + package_ + "\" REINSTALL=ALL REINSTALLMODE=pecms /qn", 120000),
               0u);
+  }
+
+  // The settings that the application makes, which the package knows nothing of, under both roots.
+  void MakeApplicationSettings() {
+    e2e::SetString(HKEY_CURRENT_USER, kUserSettings, "Units", "metric");
+    e2e::SetString(HKEY_LOCAL_MACHINE, kUserSettings, "Licence", "site");
   }
 
   // The main application makes a file and settings of its own, which the package knows nothing of.
@@ -204,6 +216,44 @@ TEST_F(MsiProduct, RepairWritesTheEntryAgainAndChainsIt) {
   StartApplicationWithSettings();
   RemoveThroughAddRemovePrograms();
   ExpectRemovedCompletely();
+}
+
+// A management tool removes the package by msiexec itself, not through the entry: the package's own
+// actions ask the application to quit before the files go, and sweep what msiexec leaves (the file
+// the application made, the directory, the settings keys) under the Uninstaller's guard.
+TEST_F(MsiProduct, RemovalByMsiexecItselfLeavesNothing) {
+  ASSERT_NO_FATAL_FAILURE(Install());
+  StartApplicationWithSettings();
+  MakeApplicationSettings();
+
+  EXPECT_EQ(e2e::Run(MsiExec(), "msiexec /x " + std::string(kProductCode) + " /qn", 120000), 0u);
+
+  EXPECT_EQ(RemovalUiLevel(), "2");
+  ExpectRemovedCompletely();
+}
+
+// A major upgrade removes the old version without the clean-up: the files and the settings that the
+// application made stay, the next version is installed whole, and its entry is chained.
+TEST_F(MsiProduct, MajorUpgradeKeepsTheSettings) {
+  ASSERT_NO_FATAL_FAILURE(Install());
+  MakeApplicationSettings();
+  e2e::WriteText(install_ + "recent.ini", "made by the application");
+
+  ASSERT_EQ(e2e::Run(MsiExec(), "msiexec /i \"" + e2e::Fixture("numidesk_lite_2.msi") + "\" /qn", 120000), 0u);
+
+  EXPECT_FALSE(ProductInstalled());
+  EXPECT_TRUE(ProductInstalled(kNextProductCode));
+  EXPECT_TRUE(AllExist(install_, {"numiDesk.exe", "Uninstaller.exe", "Setcopy.exe", "Quitter.exe", "recent.ini"}));
+  EXPECT_EQ(Text(e2e::GetValue(HKEY_CURRENT_USER, kUserSettings, "Units")), "metric");
+  EXPECT_EQ(Text(e2e::GetValue(HKEY_LOCAL_MACHINE, kUserSettings, "Licence")), "site");
+  EXPECT_EQ(EntryValue("UninstallString"), Chained(KitCommand("", kNextProductCode)));
+
+  // The next version's removal by msiexec cleans up as the first version's does.
+  EXPECT_EQ(e2e::Run(MsiExec(), "msiexec /x " + std::string(kNextProductCode) + " /qn", 120000), 0u);
+  EXPECT_FALSE(ProductInstalled(kNextProductCode));
+  ExpectNothingOfTheProductLeft();
+  EXPECT_FALSE(e2e::KeyExists(HKEY_LOCAL_MACHINE, kUserSettings));
+  ExpectNothingOutsideTheProductTouched();
 }
 
 // The kit's command form carries the exit code of what it starts through cmd.exe's `start /wait`, and

@@ -1,6 +1,10 @@
 // The programs' trace, read as a debugger reads it: the lines that explain each outcome.
 #include <gtest/gtest.h>
 
+#include <windows.h>
+
+#include <sddl.h>
+
 #include <string>
 #include <vector>
 
@@ -148,6 +152,14 @@ const TraceCase kTraceCases[] = {
       "Uninstaller: key deleted: HKLM\\SOFTWARE\\Tessavon\\numiDesk",
       "Uninstaller: clean-up finished",
       "Uninstaller: exit code 0"}},
+    // The installer's own uninstaller removed the directory (Windows Installer does): nothing is
+    // refused, it is gone.
+    {"DirectoryAlreadyGone", "remove", "{install}gone\\app.exe", false,
+     {"Uninstaller: second read: the uninstall entry does not exist, cleaning up",
+      "Uninstaller: already gone: \"{install}gone\\\"",
+      "Uninstaller: key deleted: HKLM\\SOFTWARE\\Tessavon\\numiDesk",
+      "Uninstaller: clean-up finished",
+      "Uninstaller: exit code 0"}},
     {"LockedFileLeftBehind", "remove", "{install}app.exe", true,
      {"Uninstaller: sweep guard: \"{install}\" may be swept",
       "Uninstaller: left after the deadline: \"{install}app.exe\", error 32",
@@ -211,6 +223,51 @@ TEST_F(Trace, ACommandLeadingBackToTheUninstallerIsNotStarted) {
   EXPECT_TRUE(AllExist(install_, {"app.exe", "a.dat", "b.dat"}));
 }
 
+// The clean-up that the WiX kit runs late in a package's removal (-cleanup DIRECTORY) sweeps only once
+// the removal has taken the entry away; it starts nothing.
+struct CleanUpCase {
+  const char* name;
+  bool entry;       // the entry still holds a chained command
+  Lines expected;   // in order
+  bool swept;
+};
+
+class CleanUpTrace : public Trace, public ::testing::WithParamInterface<CleanUpCase> {};
+
+TEST_P(CleanUpTrace, SweepsOnlyOnceTheEntryIsGone) {
+  const CleanUpCase& c = GetParam();
+  if (c.entry) e2e::SetUninstallString(kLite, InstallerCommand("remove", " -f" + install_ + "app.exe"));
+  const std::string uninstaller = PlaceUninstaller("Uninstaller.exe");
+  const e2e::TracedRun run =
+      e2e::RunTraced(uninstaller, "\"" + uninstaller + "\" -cleanup \"" + install_ + "\"", 60000, scratch_.path());
+  EXPECT_EQ(run.exitCode, 0u);
+  const Lines lines = e2e::LinesOf(run, "Uninstaller");
+  Lines expected;
+  for (const std::string& line : c.expected) expected.push_back(Expand(line, install_));
+  EXPECT_TRUE(HasInOrder(lines, expected)) << "expected, in this order:\n" << Show(expected) << "trace:\n" << Show(lines);
+  EXPECT_EQ(e2e::DirectoryExists(install_), !c.swept);
+  EXPECT_EQ(SettingsPresent(), !c.swept);
+  EXPECT_FALSE(e2e::FileExists(Record())) << "the clean-up started the chained command";
+}
+
+const CleanUpCase kCleanUpCases[] = {
+    {"EntryGone", false,
+     {"Uninstaller: mode: clean-up after the package's removal, product key: NumiDeskLite",
+      "Uninstaller: installation directory: \"{install}\"",
+      "Uninstaller: clean-up after the package's removal: the uninstall entry does not exist, cleaning up",
+      "Uninstaller: sweep: 3 files deleted, 0 left", "Uninstaller: directory removed: \"{install}\"",
+      "Uninstaller: clean-up finished", "Uninstaller: exit code 0"},
+     true},
+    {"EntryStillThere", true,
+     {"Uninstaller: mode: clean-up after the package's removal, product key: NumiDeskLite",
+      "Uninstaller: clean-up after the package's removal: the entry still holds the chained command, no clean-up",
+      "Uninstaller: exit code 0"},
+     false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, CleanUpTrace, ::testing::ValuesIn(kCleanUpCases),
+                         [](const ::testing::TestParamInfo<CleanUpCase>& info) { return info.param.name; });
+
 // Chaining says where the copy went and what it chained in front of.
 TEST_F(Trace, ChainingNamesTheCopyAndTheChainedCommand) {
   e2e::SetUninstallString(kLite, "u.exe /x");
@@ -224,6 +281,95 @@ TEST_F(Trace, ChainingNamesTheCopyAndTheChainedCommand) {
                    "Uninstaller: entry chained: \"" + copy + "\" in front of \"u.exe /x\"",
                    "Uninstaller: QuietUninstallString not chained: the entry has none"}));
 }
+
+// ---- The trace file that an administrator asks for ----
+
+const char kPolicyKey[] = "SOFTWARE\\Policies\\Tessavon\\numiDesk";
+const char kCompanyPolicyKey[] = "SOFTWARE\\Policies\\Tessavon";
+
+struct TraceFileCase {
+  const char* name;
+  const char* folder;   // the policy's TraceFolder; "{folder}" is a folder made for the case; null: no value
+  bool everybodyWrites; // the folder's access list lets everybody write into it
+  bool written;         // the programs append their lines to the trace file in the folder
+  const char* refusal;  // the first line, which says why nothing is written; null where nothing is refused
+};
+
+class TraceFile : public ::testing::TestWithParam<TraceFileCase> {
+ protected:
+  TraceFile() : scratch_(e2e::CurrentTestName()), folder_(scratch_ / "trace\\") {}
+  void SetUp() override {
+    e2e::DeleteKeyTree(HKEY_LOCAL_MACHINE, kCompanyPolicyKey);
+    ASSERT_TRUE(CreateDirectoryA(folder_.c_str(), nullptr));
+  }
+  void TearDown() override { e2e::DeleteKeyTree(HKEY_LOCAL_MACHINE, kCompanyPolicyKey); }
+
+  e2e::ScratchDir scratch_;
+  const std::string folder_;
+};
+
+TEST_P(TraceFile, WrittenOnlyToASoundFolderThatThePolicyNames) {
+  const TraceFileCase& c = GetParam();
+  const std::string folder = c.folder == nullptr ? std::string() : Expand(c.folder, folder_);
+  if (c.folder != nullptr) e2e::SetString(HKEY_LOCAL_MACHINE, kPolicyKey, "TraceFolder", folder);
+  if (c.everybodyWrites) {
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    ASSERT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorA("D:(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;0x1301bf;;;WD)",
+                                                                     SDDL_REVISION_1, &descriptor, nullptr));
+    EXPECT_TRUE(SetFileSecurityA(folder_.c_str(), DACL_SECURITY_INFORMATION, descriptor));
+    LocalFree(descriptor);
+  }
+  const std::string quitter = e2e::DistProgram("Quitter.exe");
+  const std::string setcopy = e2e::DistProgram("Setcopy.exe");
+
+  // Two programs, one after the other, append to the same file.
+  const Lines quitterLines = e2e::LinesOf(e2e::RunTraced(quitter, "Quitter.exe", 30000, scratch_.path()), "Quitter");
+  const Lines setcopyLines = e2e::LinesOf(
+      e2e::RunTraced(setcopy, "Setcopy.exe \"" + (scratch_ / "none.none") + "\"", 30000, scratch_.path()), "Setcopy");
+
+  const std::string file = folder_ + "numiDesk-trace.log";
+  if (c.written) {
+    const std::string written = e2e::ReadText(file);
+    // "YYYY-MM-DD HH:MM:SS.mmm pid N Quitter: ..."
+    std::vector<std::string> lines;
+    for (std::size_t from = 0, to; (to = written.find('\n', from)) != std::string::npos; from = to + 1) {
+      lines.push_back(written.substr(from, to - from));
+    }
+    Lines traced = quitterLines;
+    traced.insert(traced.end(), setcopyLines.begin(), setcopyLines.end());
+    ASSERT_EQ(lines.size(), traced.size()) << written;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      const std::size_t at = lines[i].find(" pid ");
+      ASSERT_EQ(at, 23u) << lines[i];
+      EXPECT_EQ(lines[i][4], '-');
+      EXPECT_EQ(lines[i][13], ':');
+      const std::size_t text = lines[i].find(' ', at + 5);
+      ASSERT_NE(text, std::string::npos) << lines[i];
+      EXPECT_EQ(lines[i].substr(text + 1), traced[i]) << "the file holds the lines of the debug output";
+    }
+  } else {
+    EXPECT_FALSE(e2e::FileExists(file));
+    EXPECT_FALSE(e2e::FileExists(scratch_ / "numiDesk-trace.log"));
+    const std::string refusal =
+        c.refusal == nullptr ? "DLL search limited to the system directory" : Expand(c.refusal, folder_);
+    for (const Lines* lines : {&quitterLines, &setcopyLines}) {
+      ASSERT_FALSE(lines->empty());
+      EXPECT_EQ(lines->front().substr(lines->front().find(": ") + 2), refusal) << Show(*lines);
+    }
+  }
+}
+
+const TraceFileCase kTraceFileCases[] = {
+    {"NoPolicy", nullptr, false, false, nullptr},
+    {"SoundFolder", "{install}", false, true, nullptr},
+    {"RelativePath", "trace", false, false,
+     "trace file: refused \"trace\": not a full local path (a drive letter, \":\" and \"\\\")"},
+    {"FolderEverybodyWrites", "{install}", true, false, "trace file: refused \"{install}\": it may be written to by S-1-1-0"},
+    {"MissingFolder", "{install}missing", false, false, "trace file: refused \"{install}missing\": it cannot be opened, error 2"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, TraceFile, ::testing::ValuesIn(kTraceFileCases),
+                         [](const ::testing::TestParamInfo<TraceFileCase>& info) { return info.param.name; });
 
 // ---- DLL search hardening ----
 

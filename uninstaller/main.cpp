@@ -1,6 +1,7 @@
 // Uninstaller: selects its product from its own file name, then
 //   -R            copies itself into the Windows directory and chains that copy into the
 //                 product's uninstall entry;
+//   -cleanup DIR  removes what is left once Windows Installer has removed the product;
 //   no arguments  does the same and hands the uninstall over to the copy;
 //   anything else runs the uninstall and its clean-up.
 // The exit code is 0 in the first two modes; the uninstall run ends with the uninstaller's own
@@ -28,6 +29,8 @@ const char* ModeName(Mode mode) {
       return "chaining";
     case Mode::Uninstall:
       return "uninstall";
+    case Mode::CleanUp:
+      return "clean-up after the package's removal";
     case Mode::HandOver:
       return "hand-over";
   }
@@ -45,6 +48,9 @@ int Uninstall() {
   switch (mode) {
     case Mode::Chaining:
       (void)RelocateSelf(productKey, ownPath);
+      break;
+    case Mode::CleanUp:
+      exitCode = RunCleanUpAfterPackageRemoval(productKey, arguments);
       break;
     case Mode::Uninstall:
       exitCode = RunUninstall(productKey, arguments, platform::CommandLine());

@@ -57,6 +57,12 @@ const ModeCase kModeCases[] = {
     {{""}, Mode::Uninstall},  // an argument, even an empty one
     {{"\xEF\xBC\x8DR"}, Mode::Uninstall},  // a full-width hyphen in UTF-8 is no "-"
     {{"<NDL_CUSTOM_UNINSTALLER>C:\\u.exe", "-fC:\\a"}, Mode::Uninstall},
+    {{"-cleanup", "C:\\Program Files\\numiDesk\\"}, Mode::CleanUp},
+    {{"-CleanUp"}, Mode::CleanUp},  // without its folder: the run refuses it
+    {{"-cleanup", "C:\\a", "x"}, Mode::CleanUp},
+    {{"x", "-cleanup", "C:\\a"}, Mode::Uninstall},
+    {{"-cleanup "}, Mode::Uninstall},
+    {{"/cleanup", "C:\\a"}, Mode::Uninstall},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, ModeChoice, ::testing::ValuesIn(kModeCases));

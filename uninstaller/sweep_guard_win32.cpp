@@ -253,8 +253,15 @@ HeldDirectory HoldInstallationDirectory(const std::string& installationDirectory
   held.handle = OpenExisting(installationDirectory, FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES,
                              FILE_SHARE_READ | FILE_SHARE_WRITE, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT);
   if (!held.handle) {
-    trace::Line("sweep guard: refused ", Quoted(installationDirectory).c_str(), ": it cannot be opened, error ",
-                trace::Decimal(GetLastError()));
+    const DWORD error = GetLastError();
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) {
+      // Removed already, by the installer's own uninstaller (Windows Installer removes an empty
+      // installation folder itself): nothing to sweep, and nothing refused.
+      trace::Line("already gone: ", Quoted(installationDirectory).c_str());
+    } else {
+      trace::Line("sweep guard: refused ", Quoted(installationDirectory).c_str(), ": it cannot be opened, error ",
+                  trace::Decimal(error));
+    }
     return HeldDirectory{};
   }
   held.folder = FinalPathOf(held.handle.get());
