@@ -63,7 +63,9 @@ verify_program() {
 signer_certificate() {
   local file=$1 dir serial cert status=1
   dir=$(mktemp -d)
-  if ! "$OSSLSIGNCODE" extract-signature -in "$file" -out "$dir/signature.der" >/dev/null 2>&1; then
+  # As PEM: osslsigncode 2.5 (Debian 12) writes its DER form with the 8-byte WIN_CERTIFICATE header
+  # in front, which openssl cannot read; later versions leave it out. The PEM form is the same in both.
+  if ! "$OSSLSIGNCODE" extract-signature -pem -in "$file" -out "$dir/signature.pem" >/dev/null 2>&1; then
     echo "sign: $file carries no signature" >&2
     rm -rf "$dir"
     return 1
@@ -72,7 +74,7 @@ signer_certificate() {
   # does not verify here).
   serial=$("$OSSLSIGNCODE" verify -in "$file" 2>/dev/null |
              sed -n "/^Signer's certificate:/,/Serial/s/^[[:space:]]*Serial *: *//p" | head -n 1) || true
-  /usr/bin/openssl pkcs7 -inform DER -in "$dir/signature.der" -print_certs |
+  /usr/bin/openssl pkcs7 -inform PEM -in "$dir/signature.pem" -print_certs |
     awk -v dir="$dir" '/-----BEGIN CERTIFICATE-----/ { n++ } n { print > (dir "/cert" n ".pem") }'
   for cert in "$dir"/cert*.pem; do
     [ -f "$cert" ] || continue
