@@ -4,8 +4,8 @@
 
 namespace failure {
 
-// "Application Error" box with the stop icon; the process ends with exit code 1. Also catches the
-// C++ exceptions that escape the body.
+// "Application Error" box with the stop icon; the process ends with exit code 1. In a program built
+// with C++ exceptions, also catches those that escape the body (the shipped programs have none).
 int RunWithApplicationErrorReport(int (*body)());
 
 // "Error" box reading "Runtime error NNN at XXXXXXXX"; the process ends with exit code NNN:
@@ -17,10 +17,10 @@ int RunWithRuntimeErrorReport(int (*body)());
 // "Application Error" and ends the process with exit code 1.
 [[noreturn]] void ReportTermination();
 
-// For the C++ library's error helpers, which end the process here instead of throwing: reports
-// what the body of RunWithApplicationErrorReport shows when an exception of `typeName`
-// ("std::length_error") with `message` escapes it, or when memory runs out. Outside the body
-// such an exception would end in a termination, and is reported as one.
+// For the C++ library's error helpers and operator new, which end the process here instead of
+// throwing: reports what the body of RunWithApplicationErrorReport shows when an exception of
+// `typeName` ("std::length_error") with `message` escapes it, or when memory runs out. Outside the
+// body such an exception would end in a termination, and is reported as one.
 [[noreturn]] void ReportEscapedException(const char* typeName, const char* message);
 [[noreturn]] void ReportEscapedOutOfMemory();
 

@@ -33,7 +33,13 @@ std::string ModuleFileName(HMODULE module) {
   return paths::FileNamePart(path, platform::SystemLeadByte);
 }
 
+DWORD g_reportingThread = 0;  // the thread that builds a report, while it does
+
 [[noreturn]] void Report(const Failure& failure) {
+  // A failure while this thread builds its report (memory running out for its text) ends the
+  // process as the report would, without a box, rather than starting the report over and over.
+  if (g_reportingThread == GetCurrentThreadId()) ExitProcess(1);
+  g_reportingThread = GetCurrentThreadId();
   const Site site = SiteOf(failure.address);
   const std::string text =
       ApplicationErrorText(failure.typeName, ModuleFileName(site.module), site.relative, failure.message);
@@ -82,13 +88,19 @@ DWORD g_bodyThread = 0;  // the thread the body runs on, while it runs
   Report(Failure{typeName, message, reinterpret_cast<const void*>(g_body)});
 }
 
-// The body, with the C++ exceptions that escape it reported.
+int BodyOnItsThread() {
+  g_bodyThread = GetCurrentThreadId();
+  const int result = g_body();
+  g_bodyThread = 0;
+  return result;
+}
+
+#if __cpp_exceptions
+// The body, with the C++ exceptions that escape it reported. The shipped programs are built
+// without exceptions (nothing in them throws); a program built with them gets the same boxes.
 int CatchingBody() {
   try {
-    g_bodyThread = GetCurrentThreadId();
-    const int result = g_body();
-    g_bodyThread = 0;
-    return result;
+    return BodyOnItsThread();
   } catch (const std::bad_alloc&) {
     ReportAtBody("EOutOfMemory", "Out of memory");
   } catch (const std::exception& e) {
@@ -97,6 +109,9 @@ int CatchingBody() {
     ReportAtBody("Exception", "Unknown exception");
   }
 }
+#else
+int CatchingBody() { return BodyOnItsThread(); }
+#endif
 
 bool InBody() { return g_bodyThread != 0 && g_bodyThread == GetCurrentThreadId(); }
 

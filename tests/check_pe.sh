@@ -5,7 +5,10 @@
 # programs are built with the win32 thread model, whose C++ run-time locks without it. Its link map
 # (MAP_DIR/PROGRAM.map) names every archive member the link took in; winpthreads' members are
 # libwinpthread*.o of libpthread.a (or libwinpthread.a), and the program itself then carries
-# winpthreads' own source paths (".../winpthreads/src/...") in its assertion texts.
+# winpthreads' own source paths (".../winpthreads/src/...") in its assertion texts. Nor does a
+# program carry the C++ exception run-time: the programs are built without exceptions, and a use
+# that still needs them (the library's throwing operator new, a catch) brings the unwinder, the
+# members of libgcc_eh.a, and the personality routine, eh_personality.o of libstdc++.a.
 # Usage: check_pe.sh OBJDUMP MACHINE(i386|x86-64) DIST_DIR MAP_DIR PROGRAM...
 set -u
 objdump=$1 machine=$2 dist=$3 maps=$4
@@ -45,8 +48,10 @@ for name in "$@"; do
   else
     pthreads=$(grep -Eo '[^ /]*(libpthread|libwinpthread)[^ ]*\.a\([^)]*\)' "$map" | sort -u)
     [ -z "$pthreads" ] || { echo "FAIL $exe embeds winpthreads (link map):" $pthreads; bad=1; }
+    unwinding=$(grep -Eo '[^ /]*(libgcc_eh\.a\([^)]*\)|libstdc\+\+\.a\(eh_personality\.o\))' "$map" | sort -u)
+    [ -z "$unwinding" ] || { echo "FAIL $exe embeds the C++ exception run-time (link map):" $unwinding; bad=1; }
   fi
   if grep -aqi 'winpthreads' "$exe"; then echo "FAIL $exe embeds winpthreads (its texts name it)"; bad=1; fi
-  if [ $bad -eq 0 ]; then echo "ok $exe: $format, GUI, Remote Desktop aware, no winpthreads, imports" $dlls; else failed=1; fi
+  if [ $bad -eq 0 ]; then echo "ok $exe: $format, GUI, Remote Desktop aware, no winpthreads, no exception run-time, imports" $dlls; else failed=1; fi
 done
 exit $failed

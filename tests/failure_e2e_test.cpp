@@ -41,6 +41,11 @@ Box ReadAndDismissBox(DWORD pid) {
   return box;
 }
 
+// The failing program as the shipped programs are built and linked, and the same program built
+// with C++ exceptions and the C++ library's own error helpers and operator new, which throw.
+constexpr const char* kAsShipped = "failing_program.exe";
+constexpr const char* kWithExceptions = "throwing\\failing_program.exe";
+
 struct FailureCase {
   const char* name;
   const char* style;
@@ -49,6 +54,8 @@ struct FailureCase {
   std::string textPattern;  // regular expression for the whole text; RVA stands for the address
   DWORD exitCode;
   bool inProgram = true;  // the address lies in the program's own failing function
+  // Built as the shipped programs are, without C++ exceptions; or (kWithExceptions) with them.
+  const char* program = kAsShipped;
 };
 
 // Runs the failing program at `program` (beside the test, or in a folder there) in the case's style
@@ -75,7 +82,7 @@ void ExpectBoxAndExitCode(const FailureCase& c, const std::string& program, cons
 class UnexpectedFailure : public ::testing::TestWithParam<FailureCase> {};
 
 TEST_P(UnexpectedFailure, ShowsItsBoxAndEndsWithItsExitCode) {
-  ExpectBoxAndExitCode(GetParam(), "failing_program.exe", std::string("failure-") + GetParam().name);
+  ExpectBoxAndExitCode(GetParam(), GetParam().program, std::string("failure-") + GetParam().name);
 }
 
 const std::string kAt = " at ([0-9A-F]{8})";
@@ -87,12 +94,18 @@ const FailureCase kFailureCases[] = {
      1},
     {"ExhaustedMemory", "application", "memory", "Application Error",
      "Exception EOutOfMemory in module failing_program\\.exe" + kAt + "\\.\\nOut of memory\\.", 1},
+    {"ExhaustedMemoryThrown", "application", "memory", "Application Error",
+     "Exception EOutOfMemory in module failing_program\\.exe" + kAt + "\\.\\nOut of memory\\.", 1, true,
+     kWithExceptions},
     {"EscapedException", "application", "exception", "Application Error",
-     "Exception std::runtime_error in module failing_program\\.exe" + kAt + "\\.\\nThe disk is full\\.", 1},
+     "Exception std::runtime_error in module failing_program\\.exe" + kAt + "\\.\\nThe disk is full\\.", 1, true,
+     kWithExceptions},
     {"MessageWithItsOwnDot", "application", "dotted", "Application Error",
-     "Exception std::runtime_error in module failing_program\\.exe" + kAt + "\\.\\nThe disk is full\\.", 1},
+     "Exception std::runtime_error in module failing_program\\.exe" + kAt + "\\.\\nThe disk is full\\.", 1, true,
+     kWithExceptions},
     {"MessageIsNoFormat", "application", "format", "Application Error",
-     "Exception std::runtime_error in module failing_program\\.exe" + kAt + "\\.\\n%s%s%n %p\\.", 1},
+     "Exception std::runtime_error in module failing_program\\.exe" + kAt + "\\.\\n%s%s%n %p\\.", 1, true,
+     kWithExceptions},
     {"SystemException", "application", "system", "Application Error",
      "Exception EExternalException in module .*" + kAt + "\\.\\nExternal exception E0001234\\.", 1, false},
     {"RuntimeAccessFault", "runtime", "access", "Error", "Runtime error 216" + kAt, 216},
@@ -103,9 +116,13 @@ const FailureCase kFailureCases[] = {
     {"StackOverflow", "application", "stack", "Application Error",
      "Exception EStackOverflow in module failing_program\\.exe" + kAt + "\\.\\nStack overflow\\.", 1, false},
     {"RuntimeStackOverflow", "runtime", "stack", "Error", "Runtime error 202" + kAt, 202, false},
-    // The C++ run-time's own termination ends in the same box, not in abort().
+    // The C++ run-time's own termination ends in the same box, not in abort(): called, and where
+    // an exception leaves a function that promised to throw none.
     {"Termination", "application", "terminate", "Application Error",
      "Exception Exception in module failing_program\\.exe" + kAt + "\\.\\nAbnormal program termination\\.", 1},
+    {"TerminationByException", "application", "terminate", "Application Error",
+     "Exception Exception in module failing_program\\.exe" + kAt + "\\.\\nAbnormal program termination\\.", 1, true,
+     kWithExceptions},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, UnexpectedFailure, ::testing::ValuesIn(kFailureCases),
@@ -135,13 +152,13 @@ const FailureCase kLibraryFailureCases[] = {
      "Exception Exception in module .*" + kAt + "\\.\\nAbnormal program termination\\.", 1, false},
 };
 
-// The failing program as the shipped programs are linked, with the library's error helpers
-// replaced by ours, and the same program with the library's own helpers, which throw.
+// The failing program as the shipped programs are built, with the library's error helpers
+// replaced by ours, and the same program with exceptions and the library's own helpers.
 struct Build {
   const char* name;
   const char* program;
 };
-const Build kBuilds[] = {{"OwnHelpers", "failing_program.exe"}, {"LibraryHelpers", "throwing\\failing_program.exe"}};
+const Build kBuilds[] = {{"OwnHelpers", kAsShipped}, {"LibraryHelpers", kWithExceptions}};
 
 class LibraryFailure : public ::testing::TestWithParam<std::tuple<FailureCase, Build>> {};
 

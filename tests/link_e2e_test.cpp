@@ -230,7 +230,9 @@ class UninstallerHardLink : public UninstallerLinks, public ::testing::WithParam
 
 TEST_P(UninstallerHardLink, NeverChangesTheFileThroughItsOtherName) {
   const HardLinkCase& c = GetParam();
-  if (c.attributes & FILE_ATTRIBUTE_READONLY) ASSERT_TRUE(e2e::ReadOnlyIsEnforced(scratch_.path()));
+  if (c.attributes & FILE_ATTRIBUTE_READONLY) {
+    ASSERT_TRUE(e2e::ReadOnlyIsEnforced(scratch_.path()));
+  }
   const std::string install = scratch_ / "Product\\";
   const std::string outside = scratch_ / "outside\\";
   ASSERT_TRUE(CreateDirectoryA(install.c_str(), nullptr));
