@@ -14,6 +14,9 @@
 // says why).
 win::UniqueObject OpenExisting(const std::string& path, DWORD access, DWORD share, DWORD flags);
 
+// Whether a failed open or deletion found nothing there: no such file, or no folder on its way.
+inline bool IsNotThere(DWORD error) { return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND; }
+
 // The folder or file that `handle` is open on, as a DOS path ("C:\...", "\\server\share\...");
 // empty when it cannot be read.
 std::string FinalPathOf(HANDLE handle);

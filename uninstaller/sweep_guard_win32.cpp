@@ -254,7 +254,7 @@ HeldDirectory HoldInstallationDirectory(const std::string& installationDirectory
                              FILE_SHARE_READ | FILE_SHARE_WRITE, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT);
   if (!held.handle) {
     const DWORD error = GetLastError();
-    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) {
+    if (IsNotThere(error)) {
       // Removed already, by the installer's own uninstaller (Windows Installer removes an empty
       // installation folder itself): nothing to sweep, and nothing refused.
       trace::Line("already gone: ", Quoted(installationDirectory).c_str());

@@ -15,9 +15,6 @@ namespace {
 constexpr ULONGLONG kDeletionDeadlineMs = 15000;
 constexpr DWORD kVolumeLabel = 0x08;  // the old volume-label attribute bit
 
-// Whether a failed deletion found no file to delete.
-bool IsNotThere(DWORD error) { return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND; }
-
 // A link is removed once, as a link, or left: a retry could not make it safe to follow.
 bool RemoveLink(const SweptFile& link, const std::string& path, const std::string& folder) {
   if (RemoveLinkItself(link, path, folder)) {
