@@ -106,26 +106,28 @@ fi
 action() { rows CustomAction | awk -F '\t' -v name="$1" '$1 == name { print $2 "|" $3 "|" $4 }'; }
 step() { rows InstallExecuteSequence | awk -F '\t' -v name="$1" '$1 == name { print $2 "|" $3 }'; }
 removal='REMOVE~="ALL" AND NOT UPGRADINGPRODUCTCODE'
+# expect_rows WHAT LOOKUP "NAME|FIELD|..." ...: each named row, as LOOKUP gives it, is as expected.
+expect_rows() {
+  local what=$1 lookup=$2 expected name actual
+  shift 2
+  for expected in "$@"; do
+    name=${expected%%|*}
+    actual="$name|$("$lookup" "$name")"
+    [ "$actual" = "$expected" ] || fail "$what is '$actual', not '$expected'"
+  done
+}
 # 51: property set from formatted text; 18: an installed file run; 50: the program a property names.
 # 2048: no impersonation; 1024: deferred; 64: the outcome ignored.
-for expected in \
+expect_rows "custom action" action \
     "NumiDeskHelpers_CopyPath|2099|NumiDeskHelpers_Copy|[WindowsFolder]Uninstaller.exe" \
     "NumiDeskHelpers_Quit|2130|NumiDeskHelpers_Quitter|" \
     "NumiDeskHelpers_CleanUp|3186|NumiDeskHelpers_Copy|-cleanup \"[INSTALLDIR]\"" \
-    "NumiDeskHelpers_Chain|3090|NumiDeskHelpers_Uninstaller|-R"; do
-  name=${expected%%|*}
-  actual="$name|$(action "$name")"
-  [ "$actual" = "$expected" ] || fail "custom action is '$actual', not '$expected'"
-done
-for expected in \
+    "NumiDeskHelpers_Chain|3090|NumiDeskHelpers_Uninstaller|-R"
+expect_rows "sequence row" step \
     "NumiDeskHelpers_CopyPath|$removal|1398" \
     "NumiDeskHelpers_Quit|$removal|1399" \
     "NumiDeskHelpers_CleanUp|$removal|3601" \
-    "NumiDeskHelpers_Chain|NOT REMOVE~=\"ALL\"|5001"; do
-  name=${expected%%|*}
-  actual="$name|$(step "$name")"
-  [ "$actual" = "$expected" ] || fail "sequence row is '$actual', not '$expected'"
-done
+    "NumiDeskHelpers_Chain|NOT REMOVE~=\"ALL\"|5001"
 
 if [ $failed -eq 0 ]; then
   echo "check_wix_kit: the entry under TARGETDIR, its commands from [SystemFolder] with start /wait and -f" \
