@@ -34,11 +34,32 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!quiet.empty()) FUZZ_CHECK(OwnArgumentCount(arguments, quiet) <= chosen.ownArguments);
   if (chosen.ownArguments == 0) return 0;
 
-  // What runs is the chosen command with the caller's text behind it: without an NSIS " _?=" the
-  // run's uninstaller gets exactly the run's own arguments, and the program never changes.
+  // What runs is the chosen command with the caller's text inserted once, after a blank, and never
+  // behind what ends the command: cmd.exe's comment (" & rem ...") stays whole at the end. Without
+  // an NSIS " _?=" or such a comment, the run's uninstaller gets exactly the run's own arguments, and
+  // the program never changes.
   const std::string tail = args::TextFrom(line, chosen.ownArguments + 1);
   const std::string run = WithAddedArguments(command, tail);
-  if (command.find(" _?=") == std::string::npos) {
+  if (tail.empty()) {
+    FUZZ_CHECK(run == command);
+    return 0;
+  }
+  FUZZ_CHECK(run.size() == command.size() + tail.size() + 1);
+  const std::size_t commentAt = CommentStart(command);
+  FUZZ_CHECK(commentAt <= command.size());
+  // Some k up to the comment's start with run == command[0, k) + " " + tail + command[k, end).
+  std::size_t samePrefix = 0;
+  while (samePrefix < command.size() && run[samePrefix] == command[samePrefix]) ++samePrefix;
+  std::size_t sameSuffix = 0;
+  while (sameSuffix < command.size() && run[run.size() - 1 - sameSuffix] == command[command.size() - 1 - sameSuffix]) {
+    ++sameSuffix;
+  }
+  bool inserted = false;
+  for (std::size_t k = command.size() - sameSuffix; !inserted && k <= samePrefix && k <= commentAt; ++k) {
+    inserted = run.compare(k, tail.size() + 1, " " + tail) == 0;
+  }
+  FUZZ_CHECK(inserted);
+  if (command.find(" _?=") == std::string::npos && commentAt == command.size()) {
     FUZZ_CHECK(args::SplitArguments("U " + std::string(kChainingMarker) + run) == arguments);
   }
   const SplitCommand before = SplitCommandLine(command);

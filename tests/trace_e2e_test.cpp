@@ -279,7 +279,9 @@ TEST_F(Trace, ChainingNamesTheCopyAndTheChainedCommand) {
                    "Uninstaller: mode: chaining, product key: NumiDeskLite",
                    "Uninstaller: copy: \"" + copy + "\" written",
                    "Uninstaller: entry chained: \"" + copy + "\" in front of \"u.exe /x\"",
-                   "Uninstaller: QuietUninstallString not chained: the entry has none"}));
+                   "Uninstaller: QuietUninstallString not chained: the entry has none",
+                   "Uninstaller: exit code 0"}));
+  EXPECT_EQ(run.exitCode, 0u);
 }
 
 // ---- The trace file that an administrator asks for ----

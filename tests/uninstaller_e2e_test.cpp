@@ -152,6 +152,7 @@ struct ChainCase {
   std::string bytes;  // as stored before
   bool rewritten;     // chained afterwards (always as REG_SZ)
   std::string commandAfter;
+  DWORD exitCode;     // of -R: 0 chained, 1605 nothing to chain, 1603 not chained
 };
 
 const char kQuiet[] = "QuietUninstallString";
@@ -173,9 +174,9 @@ TEST_P(UninstallerChaining, RewritesOnlyAReadableStringEntry) {
   if (quiet && c.entry != Entry::NoKey) e2e::SetString(HKEY_LOCAL_MACHINE, entry, "UninstallString", "u.exe /plain");
   const std::string uninstaller = PlaceUninstaller();
 
-  EXPECT_EQ(RunUninstaller(uninstaller, "-R"), 0u);
+  // A missing quiet command is not created: an entry without one gets none, and is chained whole.
+  EXPECT_EQ(RunUninstaller(uninstaller, "-R"), quiet && c.entry == Entry::NoValue ? 0u : c.exitCode);
 
-  // A missing quiet command is not created: an entry without one gets none.
   const bool rewritten = c.rewritten && !(quiet && c.entry == Entry::NoValue);
   const e2e::RegValue after = e2e::GetValue(HKEY_LOCAL_MACHINE, entry, valueName);
   if (rewritten) {
@@ -199,16 +200,17 @@ TEST_P(UninstallerChaining, RewritesOnlyAReadableStringEntry) {
 
 const ChainCase kChainCases[] = {
     {"ExpandStringBecomesString", Entry::Value, REG_EXPAND_SZ, Sz("%ProgramFiles%\\u.exe -fC:\\a\\b.exe"), true,
-     "%ProgramFiles%\\u.exe -fC:\\a\\b.exe"},
+     "%ProgramFiles%\\u.exe -fC:\\a\\b.exe", 0},
     {"AlreadyChainedGetsTheNewWrapper", Entry::Value, REG_SZ, Sz("\"C:\\Old\\U.exe\" <NDL_CUSTOM_UNINSTALLER>u.exe /x"),
-     true, "u.exe /x"},
-    {"TextEndsAtTheFirstNul", Entry::Value, REG_SZ, Sz(std::string("u.exe /x\0junk", 13)), true, "u.exe /x"},
-    {"ValueWithoutTerminatingNul", Entry::Value, REG_SZ, "u.exe /x", true, "u.exe /x"},
-    {"MissingValueIsCreated", Entry::NoValue, REG_NONE, "", true, ""},
-    {"DwordLeftAlone", Entry::Value, REG_DWORD, std::string("\x01\x00\x00\x00", 4), false, ""},
-    {"BinaryLeftAlone", Entry::Value, REG_BINARY, "u.exe", false, ""},
-    {"MultiStringLeftAlone", Entry::Value, REG_MULTI_SZ, std::string("u.exe\0x\0\0", 9), false, ""},
-    {"MissingKeyLeftAlone", Entry::NoKey, REG_NONE, "", false, ""},
+     true, "u.exe /x", 0},
+    {"TextEndsAtTheFirstNul", Entry::Value, REG_SZ, Sz(std::string("u.exe /x\0junk", 13)), true, "u.exe /x", 0},
+    {"ValueWithoutTerminatingNul", Entry::Value, REG_SZ, "u.exe /x", true, "u.exe /x", 0},
+    // Created, as chaining always did, but with no command of the installer's there is nothing to remove.
+    {"MissingValueIsCreated", Entry::NoValue, REG_NONE, "", true, "", 1605},
+    {"DwordLeftAlone", Entry::Value, REG_DWORD, std::string("\x01\x00\x00\x00", 4), false, "", 1603},
+    {"BinaryLeftAlone", Entry::Value, REG_BINARY, "u.exe", false, "", 1603},
+    {"MultiStringLeftAlone", Entry::Value, REG_MULTI_SZ, std::string("u.exe\0x\0\0", 9), false, "", 1603},
+    {"MissingKeyLeftAlone", Entry::NoKey, REG_NONE, "", false, "", 1605},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, UninstallerChaining,
@@ -266,7 +268,7 @@ TEST_F(Uninstaller, ChainsNothingWhenTheCopyCannotBeMade) {
   e2e::SetUninstallString(kLite, "u.exe /x");
   const std::string uninstaller = PlaceUninstaller("BlockedUninstaller.exe");
 
-  EXPECT_EQ(RunUninstaller(uninstaller, "-R"), 0u);
+  EXPECT_EQ(RunUninstaller(uninstaller, "-R"), 1603u) << "a chaining that did not happen reads as success";
   RemoveDirectoryA(blocked.c_str());
 
   EXPECT_EQ(e2e::GetUninstallString(kLite).data, std::string("u.exe /x") + '\0') << "the entry must stay usable";
@@ -333,7 +335,7 @@ TEST_P(UninstallerCodePage, InTheSystemCodePageRewritesOnlyAnEntryWhoseWholeText
 
   const e2e::TracedRun run = e2e::RunTraced(uninstaller, "\"" + uninstaller + "\" -R");
 
-  EXPECT_EQ(run.exitCode, 0u);
+  EXPECT_EQ(run.exitCode, c.held ? 0u : 1603u);
   const e2e::WideValue after = e2e::GetWideString(HKEY_LOCAL_MACHINE, entry, L"UninstallString");
   ASSERT_TRUE(after.exists);
   const std::vector<std::string> lines = e2e::LinesOf(run, "Uninstaller");
@@ -494,15 +496,18 @@ TEST_P(UninstallerAtCopyPath, ChainsOnlyACopyOfTheUninstaller) {
   const DWORD attributes = GetFileAttributesA(copy.c_str());
   SetFileAttributesA(copy.c_str(), FILE_ATTRIBUTE_NORMAL);  // so that it can be removed afterwards
 
-  EXPECT_EQ(run.exitCode, 0u);
+  // Only a copy of this very program counts as chained: an earlier one in use is chained, but the
+  // run says that this program's copy is not there.
+  EXPECT_EQ(run.exitCode, c.foreign || c.inUse ? 1603u : 0u);
   const std::vector<std::string> lines = e2e::LinesOf(run, "Uninstaller");
   ASSERT_FALSE(lines.empty());
   if (c.foreign) {
     EXPECT_TRUE(e2e::ReadText(copy) == before) << "another program was overwritten";
     EXPECT_EQ(attributes & FILE_ATTRIBUTE_READONLY, c.readOnly ? DWORD{FILE_ATTRIBUTE_READONLY} : DWORD{0});
     EXPECT_EQ(e2e::GetUninstallString(kLite).data, Sz("u.exe /x")) << "another program was chained";
-    EXPECT_EQ(lines.back(), "Uninstaller: copy not written and entry not chained: \"" + copy +
-                                "\" is there and is not the Uninstaller (it does not carry the Uninstaller's mark)");
+    const std::string refusal = "Uninstaller: copy not written: \"" + copy +
+                                "\" is there and is not the Uninstaller (it does not carry the Uninstaller's mark)";
+    EXPECT_NE(std::find(lines.begin(), lines.end(), refusal), lines.end()) << ::testing::PrintToString(lines);
   } else {
     // Overwritten unless it is in use; chained either way, as it is the Uninstaller.
     EXPECT_TRUE(e2e::ReadText(copy) == (c.inUse ? before : e2e::ReadText(e2e::DistProgram("Uninstaller.exe"))))

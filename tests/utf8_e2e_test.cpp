@@ -230,7 +230,7 @@ TEST_P(UnicodeInstallation, IsLeftAsItIsWhereTheSystemCodePageStays) {
 
   const e2e::TracedRun chaining = e2e::RunTraced(uninstaller, "\"" + uninstaller + "\" -R");
 
-  EXPECT_EQ(chaining.exitCode, 0u);
+  EXPECT_EQ(chaining.exitCode, 1603u) << "a chaining refused reads as success";
   EXPECT_TRUE(StoredCommand() == command_) << "stored: " << Utf8(StoredCommand());
   const std::vector<std::string> lines = e2e::LinesOf(chaining, "Uninstaller");
   const std::string refusal = "Uninstaller: entry not chained: the read failed: the text read is not the value's "

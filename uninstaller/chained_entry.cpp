@@ -42,18 +42,36 @@ StartingValue ChooseStartingValue(const std::vector<std::string>& arguments, con
   return StartingValue{false, plain};
 }
 
+std::size_t CommentStart(const std::string& command) {
+  // cmd.exe reads "&" inside double quotes as part of a name, and "rem" in any letter case.
+  bool quoted = false;
+  for (std::size_t i = 0; i < command.size(); ++i) {
+    if (command[i] == '"') quoted = !quoted;
+    if (quoted || command.compare(i, 3, " & ") != 0) continue;
+    std::size_t word = i + 3;
+    while (word < command.size() && command[word] == ' ') ++word;
+    if (text::UpperAscii(command.substr(word, 3)) != "REM") continue;
+    if (word + 3 == command.size() || command[word + 3] == ' ') return i;
+  }
+  return command.size();
+}
+
 std::string WithAddedArguments(const std::string& command, const std::string& added) {
   if (added.empty()) return command;
+  // What cmd.exe takes as a comment (" & rem ...") stays behind them, so they go in front of it.
+  const std::size_t commentAt = CommentStart(command);
+  const std::string head = command.substr(0, commentAt);
+  const std::string comment = command.substr(commentAt);
   // Only a " _?=" among the parameters counts: one inside a quoted program path is part of its
   // name. The parameters end where the trimmed command ends; the blank in front of them (dropped
   // behind an unquoted program) may begin one.
-  const std::string parameters = SplitCommandLine(command).parameters;
-  const std::size_t inPlace = command.rfind(" _?=");
-  if (parameters.empty() || inPlace == std::string::npos) return command + " " + added;
-  const std::string trimmed = text::Trim(command);
-  const std::size_t parametersAt = command.find(trimmed) + trimmed.size() - parameters.size();
-  if (inPlace + 1 < parametersAt) return command + " " + added;
-  return command.substr(0, inPlace) + " " + added + command.substr(inPlace);
+  const std::string parameters = SplitCommandLine(head).parameters;
+  const std::size_t inPlace = head.rfind(" _?=");
+  if (parameters.empty() || inPlace == std::string::npos) return head + " " + added + comment;
+  const std::string trimmed = text::Trim(head);
+  const std::size_t parametersAt = head.find(trimmed) + trimmed.size() - parameters.size();
+  if (inPlace + 1 < parametersAt) return head + " " + added + comment;
+  return head.substr(0, inPlace) + " " + added + head.substr(inPlace) + comment;
 }
 
 bool EntryIsGone(const EntryRead& read) {

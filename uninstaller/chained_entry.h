@@ -51,10 +51,17 @@ struct StartingValue {
 StartingValue ChooseStartingValue(const std::vector<std::string>& arguments, const std::string& plainCommand,
                                   const std::string& quietCommand);
 
+// Where cmd.exe's comment begins in a command: the first " & rem" outside double quotes ("rem" in
+// any letter case, followed by a blank or the end), which ends the command that cmd.exe runs; the
+// command's length when there is none. The Windows Installer kit's form ends so:
+//   "...\cmd.exe" /d /c start "" /wait "...\msiexec.exe" /x {code} & rem -f"<file>"
+std::size_t CommentStart(const std::string& command);
+
 // The command to run with the arguments that a caller added behind the chained form's own: they
-// follow it after one blank, as given, except that an NSIS uninstaller's in-place parameter " _?="
-// stays last (NSIS takes everything behind it as the folder), so they go in front of it. An empty
-// `added` leaves the command as it is.
+// follow it after one blank, as given, except that they never go behind what ends the command: in
+// front of cmd.exe's comment (" & rem ...", where cmd.exe would ignore them), and in front of an
+// NSIS uninstaller's in-place parameter " _?=" (NSIS takes everything behind it as the folder),
+// which stays last. An empty `added` leaves the command as it is.
 std::string WithAddedArguments(const std::string& command, const std::string& added);
 
 // Whether a read positively shows the entry gone: no key, or no chained command left in it.

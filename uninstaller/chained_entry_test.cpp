@@ -128,7 +128,7 @@ struct AddedCase {
 
 class AddedArguments : public ::testing::TestWithParam<AddedCase> {};
 
-TEST_P(AddedArguments, FollowTheCommandButNeverAnInPlaceParameter) {
+TEST_P(AddedArguments, FollowTheCommandButNeverWhatEndsIt) {
   EXPECT_EQ(WithAddedArguments(GetParam().command, GetParam().added), GetParam().expected);
 }
 
@@ -145,6 +145,25 @@ const AddedCase kAddedCases[] = {
     {"ProgramNamedLikeAnInPlaceParameter", " _?=u.exe -fa", "/S", " _?=u.exe -fa /S"},
     {"InPlaceTextOnlyInsideTheProgram", "\"C:\\a _?=b\\u.exe\"_?=C:\\x", "/S", "\"C:\\a _?=b\\u.exe\"_?=C:\\x /S"},
     {"QuotedProgramThenInPlaceParameter", "\"C:\\a _?=b\\u.exe\" _?=C:\\x", "/S", "\"C:\\a _?=b\\u.exe\" /S _?=C:\\x"},
+    // The Windows Installer kit's form: cmd.exe ignores whatever follows its "& rem".
+    {"InFrontOfTheKitsComment",
+     "\"C:\\W\\cmd.exe\" /d /c start \"\" /wait \"C:\\W\\msiexec.exe\" /x {P} & rem -f\"C:\\P F\\U.exe\"", "/qn",
+     "\"C:\\W\\cmd.exe\" /d /c start \"\" /wait \"C:\\W\\msiexec.exe\" /x {P} /qn & rem -f\"C:\\P F\\U.exe\""},
+    {"InFrontOfTheKitsQuietComment", "cmd.exe /d /c start \"\" /wait msiexec.exe /x {P} /qn & rem -fC:\\a",
+     "/norestart", "cmd.exe /d /c start \"\" /wait msiexec.exe /x {P} /qn /norestart & rem -fC:\\a"},
+    {"CommentInAnyLetterCase", "cmd.exe /c x & REM -fC:\\a", "/qn", "cmd.exe /c x /qn & REM -fC:\\a"},
+    {"CommentWithoutText", "cmd.exe /c x & rem", "/qn", "cmd.exe /c x /qn & rem"},
+    {"CommentAfterSeveralBlanks", "cmd.exe /c x &   rem -fC:\\a", "/qn", "cmd.exe /c x /qn &   rem -fC:\\a"},
+    {"FirstCommentEndsTheCommand", "cmd.exe /c x & rem a & rem b", "/qn", "cmd.exe /c x /qn & rem a & rem b"},
+    {"CommentInsideQuotesIsAName", "cmd.exe /c \"C:\\a & rem b\\u.exe\" -fC:\\a", "/qn",
+     "cmd.exe /c \"C:\\a & rem b\\u.exe\" -fC:\\a /qn"},
+    {"CommentAfterAClosedQuote", "cmd.exe /c \"C:\\a b\\u.exe\" & rem -f\"C:\\a & rem\"", "/qn",
+     "cmd.exe /c \"C:\\a b\\u.exe\" /qn & rem -f\"C:\\a & rem\""},
+    {"WordBeginningWithRemIsNoComment", "cmd.exe /c x & remove -fC:\\a", "/qn", "cmd.exe /c x & remove -fC:\\a /qn"},
+    {"AmpersandWithoutBlanksIsNoComment", "cmd.exe /c x &rem -fC:\\a", "/qn", "cmd.exe /c x &rem -fC:\\a /qn"},
+    {"InPlaceParameterInFrontOfTheComment", "cmd.exe /c u.exe _?=C:\\a & rem -fC:\\a", "/S",
+     "cmd.exe /c u.exe /S _?=C:\\a & rem -fC:\\a"},
+    {"InPlaceTextOnlyInTheComment", "cmd.exe /c u.exe & rem _?=C:\\a", "/S", "cmd.exe /c u.exe /S & rem _?=C:\\a"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, AddedArguments, ::testing::ValuesIn(kAddedCases),

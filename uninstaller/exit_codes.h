@@ -1,7 +1,20 @@
-// The uninstall run's exit code, which tells a management tool whether the product is gone.
+// The Uninstaller's exit codes: the uninstall run's tells a management tool whether the product is
+// gone; the chaining's tells an installer whether the entry is chained, and the copy's whether the
+// clean-up may run the program at the copy's path.
 #pragma once
 
 namespace exit_codes {
+
+// -R: the entry is not chained in front of this program's copy: the copy could not be written (its
+// path lost to the code page, another program under its name, the copy failed) or a value of the
+// entry could not be read or written (as Windows Installer's ERROR_INSTALL_FAILURE).
+constexpr unsigned long kNotChained = 1603;
+// -R: there is no uninstall entry to chain, or no uninstall command in it (as Windows Installer's
+// ERROR_UNKNOWN_PRODUCT).
+constexpr unsigned long kNoEntryToChain = 1605;
+// -copy: what lies at the copy's path is not the Uninstaller (another program, or nothing: its path
+// lost to the code page, the copy failed), so the clean-up after a package's removal must not run it.
+constexpr unsigned long kNoCopy = 1603;
 
 // Nothing to remove: the product's uninstall entry does not exist, or holds no command (as
 // Windows Installer's ERROR_UNKNOWN_PRODUCT).

@@ -1,15 +1,18 @@
 // Uninstaller: selects its product from its own file name, then
 //   -R            copies itself into the Windows directory and chains that copy into the
 //                 product's uninstall entry;
+//   -copy         copies itself into the Windows directory, as -R does, and leaves the entry alone;
 //   -cleanup DIR  removes what is left once Windows Installer has removed the product;
 //   no arguments  does the same and hands the uninstall over to the copy;
 //   anything else runs the uninstall and its clean-up.
-// The exit code is 0 in the first two modes; the uninstall run ends with the uninstaller's own
-// code, or with one of exit_codes.h when it could not run it or the entry stayed.
+// The exit code of -R says whether the entry is chained, that of -copy whether the Uninstaller is at
+// the copy's path (exit_codes.h); the clean-up and the hand-over end with 0; the uninstall run ends with the uninstaller's own code, or with one of
+// exit_codes.h when it could not run it or the entry stayed.
 #include <windows.h>
 
 #include <shellapi.h>
 
+#include "exit_codes.h"
 #include "failure_report.h"
 #include "paths.h"
 #include "platform.h"
@@ -29,6 +32,8 @@ const char* ModeName(Mode mode) {
       return "chaining";
     case Mode::Uninstall:
       return "uninstall";
+    case Mode::PlaceCopy:
+      return "copy for the clean-up";
     case Mode::CleanUp:
       return "clean-up after the package's removal";
     case Mode::HandOver:
@@ -47,7 +52,14 @@ int Uninstall() {
   unsigned long exitCode = 0;
   switch (mode) {
     case Mode::Chaining:
-      (void)RelocateSelf(productKey, ownPath);
+      exitCode = RelocateSelf(productKey, ownPath).result;
+      trace::Line("exit code ", trace::Decimal(exitCode));
+      break;
+    case Mode::PlaceCopy:
+      // The clean-up after a package's removal runs the program at the copy's path: only the
+      // Uninstaller may be there.
+      exitCode = PlaceCopy(ownPath).isUninstaller ? 0 : exit_codes::kNoCopy;
+      trace::Line("exit code ", trace::Decimal(exitCode));
       break;
     case Mode::CleanUp:
       exitCode = RunCleanUpAfterPackageRemoval(productKey, arguments);
@@ -56,7 +68,8 @@ int Uninstall() {
       exitCode = RunUninstall(productKey, arguments, platform::CommandLine());
       break;
     case Mode::HandOver: {
-      const std::string copy = RelocateSelf(productKey, ownPath);
+      // Whatever the chaining achieved, the copy that is there is started.
+      const std::string copy = RelocateSelf(productKey, ownPath).copy;
       // Whatever lies at the copy's path when it is not the Uninstaller is never started.
       if (!CarriesSelfMark(copy)) {
         trace::Line("hand-over: nothing started, there is no copy of the Uninstaller at ", text::Quoted(copy).c_str());

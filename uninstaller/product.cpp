@@ -29,6 +29,7 @@ std::string SelectProductKey(const std::string& ownFileName) {
 
 Mode ChooseMode(const std::vector<std::string>& arguments) {
   if (arguments.size() == 1 && text::UpperAscii(arguments[0]) == "-R") return Mode::Chaining;
+  if (arguments.size() == 1 && text::UpperAscii(arguments[0]) == "-COPY") return Mode::PlaceCopy;
   if (!arguments.empty() && text::UpperAscii(arguments[0]) == "-CLEANUP") return Mode::CleanUp;
   if (!arguments.empty()) return Mode::Uninstall;
   return Mode::HandOver;

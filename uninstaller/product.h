@@ -10,6 +10,8 @@ std::string SelectProductKey(const std::string& ownFileName);
 
 enum class Mode {
   Chaining,   // exactly one argument, "-R" after upper-casing
+  PlaceCopy,  // exactly one argument, "-COPY" after upper-casing: the copy in the Windows directory
+              // only, as the Windows Installer kit needs it before a package's removal
   CleanUp,    // first argument "-CLEANUP" after upper-casing: the clean-up after Windows Installer
               // removed the product, the installation directory as the second argument
   Uninstall,  // any other arguments

@@ -63,6 +63,10 @@ const ModeCase kModeCases[] = {
     {{"x", "-cleanup", "C:\\a"}, Mode::Uninstall},
     {{"-cleanup "}, Mode::Uninstall},
     {{"/cleanup", "C:\\a"}, Mode::Uninstall},
+    {{"-copy"}, Mode::PlaceCopy},
+    {{"-COPY"}, Mode::PlaceCopy},
+    {{"-copy", "C:\\a"}, Mode::Uninstall},  // the copy takes nothing
+    {{"-copy "}, Mode::Uninstall},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, ModeChoice, ::testing::ValuesIn(kModeCases));

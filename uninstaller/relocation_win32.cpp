@@ -6,6 +6,8 @@
 
 #include "chained_entry.h"
 #include "code_page_win32.h"
+#include "exit_codes.h"
+#include "link_checks_win32.h"
 #include "paths.h"
 #include "paths_win32.h"
 #include "platform.h"
@@ -13,6 +15,7 @@
 #include "text.h"
 #include "trace.h"
 #include "uninstall_entry_win32.h"
+#include "unique_handle.h"
 
 using text::Quoted;
 
@@ -45,44 +48,84 @@ std::string CopyPathLoss(const std::string& windowsDirectory, const std::string&
          std::string(trace::Decimal(platform::AnsiCodePage())) + " cannot hold some of its characters";
 }
 
+// Whether two paths name the same file (the same volume and file index), as when the program runs
+// from its own copy.
+bool IsSameFile(const std::string& a, const std::string& b) {
+  BY_HANDLE_FILE_INFORMATION info[2] = {};
+  const std::string* paths[2] = {&a, &b};
+  for (int i = 0; i < 2; ++i) {
+    // No access asked for: the attributes and the index only, whoever has the file open.
+    const win::UniqueObject file =
+        OpenExisting(*paths[i], 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, 0);
+    if (!file || !GetFileInformationByHandle(file.get(), &info[i])) return false;
+  }
+  return info[0].dwVolumeSerialNumber == info[1].dwVolumeSerialNumber &&
+         info[0].nFileIndexHigh == info[1].nFileIndexHigh && info[0].nFileIndexLow == info[1].nFileIndexLow;
+}
+
 }  // namespace
 
-std::string RelocateSelf(const std::string& productKey, const std::string& ownPath) {
+PlacedCopy PlaceCopy(const std::string& ownPath) {
   char windowsDirectory[301] = {};
   const UINT length = GetWindowsDirectoryA(windowsDirectory, sizeof(windowsDirectory));
   if (length == 0 || length >= sizeof(windowsDirectory)) windowsDirectory[0] = '\0';
 
   const std::string ownFileName = paths::FileNamePart(ownPath, platform::SystemLeadByte);
-  const std::string copy = EnsureTrailingBackslash(windowsDirectory, platform::SystemLeadByte) + ownFileName;
+  PlacedCopy placed{EnsureTrailingBackslash(windowsDirectory, platform::SystemLeadByte) + ownFileName, false, false};
+  const std::string& copy = placed.path;
   const std::string loss = CopyPathLoss(windowsDirectory, ownFileName);
   if (!loss.empty()) {
-    trace::Line("copy not written and entry not chained: ", loss.c_str());
-    return copy;
+    trace::Line("copy not written: ", loss.c_str());
+    return placed;
   }
   // Only the Uninstaller's own earlier copy is replaced: another program that happens to carry the
-  // name is left as it is, and never chained.
+  // name is left as it is, and never chained or started.
   if (platform::IsPlainFile(copy) && !CarriesSelfMark(copy)) {
-    trace::Line("copy not written and entry not chained: ", Quoted(copy).c_str(),
+    trace::Line("copy not written: ", Quoted(copy).c_str(),
                 " is there and is not the Uninstaller (it does not carry the Uninstaller's mark)");
-    return copy;
+    return placed;
   }
   (void)SetFileAttributesA(copy.c_str(), FILE_ATTRIBUTE_NORMAL);  // an earlier copy may be read-only
-  // Fails when run from the copy itself.
+  // Fails when run from the copy itself, which is then this program's copy.
   if (CopyFileA(ownPath.c_str(), copy.c_str(), FALSE)) {
     trace::Line("copy: ", Quoted(copy).c_str(), " written");
+    placed.isThisProgram = true;
   } else {
-    trace::Line("copy: ", Quoted(copy).c_str(), " not written, error ", trace::Decimal(GetLastError()));
+    const DWORD error = GetLastError();
+    placed.isThisProgram = IsSameFile(ownPath, copy);
+    if (placed.isThisProgram) {
+      trace::Line("copy: the program runs from ", Quoted(copy).c_str(), " itself");
+    } else {
+      trace::Line("copy: ", Quoted(copy).c_str(), " not written, error ", trace::Decimal(error));
+    }
   }
-  // Chain only a copy of the Uninstaller: an entry naming a missing file could no longer be removed.
-  if (!CarriesSelfMark(copy)) {
-    trace::Line("entry not chained: there is no copy to name");
-    return copy;
+  placed.isUninstaller = CarriesSelfMark(copy);
+  return placed;
+}
+
+Relocation RelocateSelf(const std::string& productKey, const std::string& ownPath) {
+  const PlacedCopy placed = PlaceCopy(ownPath);
+  const std::string& copy = placed.path;
+  // Chain only a copy of the Uninstaller: an entry naming a missing file, or another program, could
+  // no longer be removed.
+  if (!placed.isUninstaller) {
+    trace::Line("entry not chained: there is no copy of the Uninstaller to name");
+    return Relocation{copy, exit_codes::kNotChained};
   }
+  // An earlier copy that could not be replaced is still chained, so that the product can be
+  // removed, but the run says that this program's copy is not there.
+  unsigned long result = placed.isThisProgram ? 0 : exit_codes::kNotChained;
   const EntryRead chained = ReadUninstallEntry(productKey, copy);
-  if (chained.state == EntryRead::Read) {
+  if (chained.state == EntryRead::Read && !chained.command.empty()) {
     trace::Line("entry chained: ", Quoted(copy).c_str(), " in front of ", Quoted(chained.command).c_str());
+  } else if (chained.state == EntryRead::Read) {
+    // As a removal reads it: an entry without a command has nothing to remove.
+    trace::Line("entry chained, but it holds no uninstall command of the installer's");
+    result = exit_codes::kNoEntryToChain;
   } else {
     trace::Line("entry not chained: ", DescribeRead(chained).c_str());
+    return Relocation{copy, chained.state == EntryRead::KeyMissing ? exit_codes::kNoEntryToChain
+                                                                    : exit_codes::kNotChained};
   }
   // The silent removal's command too, in the same form, where the entry has one.
   const EntryRead quiet = ReadUninstallEntry(productKey, copy, kQuietUninstallString);
@@ -92,6 +135,7 @@ std::string RelocateSelf(const std::string& productKey, const std::string& ownPa
     trace::Line("QuietUninstallString not chained: the entry has none");
   } else {
     trace::Line("QuietUninstallString not chained: ", DescribeRead(quiet).c_str());
+    if (result == 0) result = exit_codes::kNotChained;
   }
-  return copy;
+  return Relocation{copy, result};
 }

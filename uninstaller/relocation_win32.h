@@ -3,6 +3,25 @@
 
 #include <string>
 
-// Copies the running program into the Windows directory and chains that copy into the product's
-// uninstall entry. Returns the copy's full path.
-std::string RelocateSelf(const std::string& productKey, const std::string& ownPath);
+struct PlacedCopy {
+  std::string path;            // the copy's full path: the Windows directory and the own file name
+  bool isThisProgram = false;  // this program's copy is there: written now, or the program is it
+  bool isUninstaller = false;  // the file there carries the Uninstaller's mark (this program's
+                               // copy, or an earlier one that could not be replaced)
+};
+
+// Copies the running program into the Windows directory, replacing only an earlier copy of the
+// Uninstaller; another program under the copy's name stays as it is.
+PlacedCopy PlaceCopy(const std::string& ownPath);
+
+struct Relocation {
+  std::string copy;      // the copy's full path
+  unsigned long result;  // 0, or the chaining's exit code from exit_codes.h: why it did not chain
+};
+
+// Places the copy and chains it into the product's uninstall entry: UninstallString, and
+// QuietUninstallString where the entry has one. The result is 0 when both are chained in front of
+// this program's copy; kNoEntryToChain when there is no entry or no command in it; kNotChained when
+// the copy is not this program's (the copy path lost to the code page, another program there, the
+// copy not written) or a value could not be read or written.
+Relocation RelocateSelf(const std::string& productKey, const std::string& ownPath);
