@@ -4,7 +4,8 @@
 #   check_wix_kit.sh MSIINFO PACKAGE
 #   - the entry's component (32-bit registry view) sits under TARGETDIR, in no 64-bit folder (ICE80);
 #   - the entry's commands run cmd.exe and msiexec.exe from the system folder, never by bare name,
-#     and wait for msiexec (start /wait), so that its exit code is cmd's;
+#     cmd.exe with /d (no AutoRun command of the user's), and wait for msiexec (start /wait), so that
+#     its exit code is cmd's;
 #   - " -f" names the Uninstaller's own file, as the NSIS kit does;
 #   - InstallLocation and DisplayIcon, as the NSIS kit writes them: the installation directory and
 #     the main program (the stand-in product's INSTALLDIR and MainProgram);
@@ -14,9 +15,12 @@
 #     is written), not impersonated (elevated, as -R needs), synchronous and with its exit code
 #     checked. Wine's msiexec cannot show a wrong condition: on a removal it runs the action after
 #     the files are gone and carries on, so only the tables tell;
-#   - a removal by msiexec itself asks the application to quit (Quitter) before InstallValidate, and
-#     runs the Uninstaller's copy in the Windows directory with -cleanup after the files have gone,
-#     deferred and elevated, never in a major upgrade's removal; the chaining stays off removals.
+#   - a removal by msiexec itself asks the application to quit (Quitter) before InstallValidate; has
+#     the package's own Uninstaller make sure, elevated and before RemoveFiles, that the copy in the
+#     Windows directory is the Uninstaller, with its exit code checked; and runs that copy with
+#     -cleanup only once the removal is committed (a commit action, elevated, its outcome ignored),
+#     or as the script's last step where rollback is disabled (no commit action runs then); never in
+#     a major upgrade's removal, nor with NUMIDESKHELPERS_NOCLEANUP; the chaining stays off removals.
 set -eu
 msiinfo=$1
 package=$2
@@ -45,7 +49,7 @@ directory=$(rows Component | awk -F '\t' '$1 == "NumiDeskHelpers_UninstallEntry"
 command() {
   rows Registry | awk -F '\t' -v name="$1" '$6 == "NumiDeskHelpers_UninstallEntry" && $4 == name { print $5 }'
 }
-expected_start='"[SystemFolder]cmd.exe" /c start "" /wait "[SystemFolder]msiexec.exe" /x [ProductCode]'
+expected_start='"[SystemFolder]cmd.exe" /d /c start "" /wait "[SystemFolder]msiexec.exe" /x [ProductCode]'
 expected_tail=' & rem -f"[#NumiDeskHelpers_Uninstaller]"'
 for value in "UninstallString:" "QuietUninstallString: /qn"; do
   name=${value%%:*}
@@ -106,6 +110,7 @@ fi
 action() { rows CustomAction | awk -F '\t' -v name="$1" '$1 == name { print $2 "|" $3 "|" $4 }'; }
 step() { rows InstallExecuteSequence | awk -F '\t' -v name="$1" '$1 == name { print $2 "|" $3 }'; }
 removal='REMOVE~="ALL" AND NOT UPGRADINGPRODUCTCODE'
+cleanup="$removal AND NOT NUMIDESKHELPERS_NOCLEANUP"
 # expect_rows WHAT LOOKUP "NAME|FIELD|..." ...: each named row, as LOOKUP gives it, is as expected.
 expect_rows() {
   local what=$1 lookup=$2 expected name actual
@@ -117,22 +122,31 @@ expect_rows() {
   done
 }
 # 51: property set from formatted text; 18: an installed file run; 50: the program a property names.
-# 2048: no impersonation; 1024: deferred; 64: the outcome ignored.
+# 2048: no impersonation; 1024: in the script (deferred); 512 with it: commit, run only once the
+# script has succeeded; 64: the outcome ignored.
 expect_rows "custom action" action \
     "NumiDeskHelpers_CopyPath|2099|NumiDeskHelpers_Copy|[WindowsFolder]Uninstaller.exe" \
     "NumiDeskHelpers_Quit|2130|NumiDeskHelpers_Quitter|" \
-    "NumiDeskHelpers_CleanUp|3186|NumiDeskHelpers_Copy|-cleanup \"[INSTALLDIR]\"" \
+    "NumiDeskHelpers_PlaceCopy|3090|NumiDeskHelpers_Uninstaller|-copy" \
+    "NumiDeskHelpers_CleanUp|3698|NumiDeskHelpers_Copy|-cleanup \"[INSTALLDIR]\"" \
+    "NumiDeskHelpers_CleanUpWithoutRollback|3186|NumiDeskHelpers_Copy|-cleanup \"[INSTALLDIR]\"" \
     "NumiDeskHelpers_Chain|3090|NumiDeskHelpers_Uninstaller|-R"
 expect_rows "sequence row" step \
-    "NumiDeskHelpers_CopyPath|$removal|1398" \
+    "NumiDeskHelpers_CopyPath|$cleanup|1398" \
     "NumiDeskHelpers_Quit|$removal|1399" \
-    "NumiDeskHelpers_CleanUp|$removal|3601" \
+    "NumiDeskHelpers_PlaceCopy|$cleanup|3499" \
+    "NumiDeskHelpers_CleanUp|$cleanup AND NOT RollbackDisabled|3601" \
+    "NumiDeskHelpers_CleanUpWithoutRollback|$cleanup AND RollbackDisabled|6599" \
     "NumiDeskHelpers_Chain|NOT REMOVE~=\"ALL\"|5001"
+# The copy is made sure of while the package's Uninstaller is still installed, before the files go.
+remove_files=$(sequence_of RemoveFiles)
+[ -n "$remove_files" ] && [ "$(sequence_of NumiDeskHelpers_PlaceCopy)" -lt "$remove_files" ] ||
+  fail "NumiDeskHelpers_PlaceCopy does not run before RemoveFiles (${remove_files:-not in the sequence}), while its program is there"
 
 if [ $failed -eq 0 ]; then
   echo "check_wix_kit: the entry under TARGETDIR, its commands from [SystemFolder] with start /wait and -f" \
        "naming the Uninstaller, InstallLocation and DisplayIcon, the per-machine launch condition," \
        "$chain (type $type) deferred and elevated at $chain_sequence between WriteRegistryValues and" \
-       "InstallFinalize on NOT REMOVE~=\"ALL\", and the removal's quit and clean-up actions"
+       "InstallFinalize on NOT REMOVE~=\"ALL\", and the removal's quit, copy and commit clean-up actions"
 fi
 exit $failed

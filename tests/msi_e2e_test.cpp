@@ -30,6 +30,10 @@ const char kNextProductCode[] = NUMIDESK_LITE_2_PRODUCT_CODE;  // numidesk_lite_
 
 std::string MsiExec() { return WindowsDirectory() + "system32\\msiexec.exe"; }
 
+// Whether msiexec's exit code is that of an installation or removal that failed and rolled back:
+// Windows Installer's 1603, or 1627, which Wine's msiexec gives for it.
+bool RolledBack(DWORD exitCode) { return exitCode == 1603 || exitCode == 1627; }
+
 // The package's SystemFolder: the 32-bit system folder (SysWOW64 on 64-bit Windows), with its
 // trailing backslash.
 std::string SystemFolder() {
@@ -37,6 +41,9 @@ std::string SystemFolder() {
   if (GetSystemWow64DirectoryA(folder, sizeof(folder)) == 0) GetSystemDirectoryA(folder, sizeof(folder));
   return std::string(folder) + "\\";
 }
+
+// The root of the Windows directory's drive, "C:\\".
+std::string SystemDrive() { return WindowsDirectory().substr(0, 3); }
 
 bool ProductInstalled(const char* productCode = kProductCode) {
   return MsiQueryProductStateA(productCode) == INSTALLSTATE_DEFAULT;
@@ -95,9 +102,10 @@ class MsiProduct : public e2e::InstalledProduct {
   }
 
   // The kit's removal command, with msiexec's `options` behind the product code.
-  // Both programs by their full path, and -f naming the Uninstaller's own file.
+  // Both programs by their full path, cmd.exe without the user's AutoRun (/d), and -f naming the
+  // Uninstaller's own file.
   std::string KitCommand(const std::string& options, const char* productCode = kProductCode) const {
-    return "\"" + SystemFolder() + "cmd.exe\" /c start \"\" /wait \"" + SystemFolder() + "msiexec.exe\" /x " +
+    return "\"" + SystemFolder() + "cmd.exe\" /d /c start \"\" /wait \"" + SystemFolder() + "msiexec.exe\" /x " +
            std::string(productCode) + options + " & rem -f\"" + install_ + "Uninstaller.exe\"";
   }
   // The same, chained behind the relocated Uninstaller.
@@ -184,6 +192,20 @@ TEST_F(MsiProduct, KitEntryIsChainedAndTheRemovalThroughAddRemoveProgramsLeavesN
   RemoveThroughAddRemovePrograms();
 
   EXPECT_EQ(RemovalUiLevel(), "5") << "msiexec removed the product with its full user interface";
+  ExpectRemovedCompletely();
+}
+
+// A script removes the product with its UninstallString and msiexec's /qn behind it, the commonest
+// habit of all: the switch reaches msiexec in front of the kit's "& rem", where cmd.exe would take it
+// for part of the comment, and the removal has no user interface (which, as SYSTEM with nobody at
+// the screen, would wait for ever).
+TEST_F(MsiProduct, QnAddedToUninstallStringReachesMsiexec) {
+  ASSERT_NO_FATAL_FAILURE(Install());
+  StartApplicationWithSettings();
+
+  EXPECT_EQ(e2e::Run(std::string(), EntryValue("UninstallString") + " /qn", 120000), 0u);
+
+  EXPECT_EQ(RemovalUiLevel(), "2") << "msiexec removed the product with its user interface";
   ExpectRemovedCompletely();
 }
 
@@ -290,6 +312,148 @@ TEST_F(MsiProduct, KitCommandCarriesTheUninstallersExitCode) {
     EXPECT_TRUE(e2e::KeyExists(HKEY_LOCAL_MACHINE, kLiteSettings));
   }
   DeleteFileA(record.c_str());
+}
+
+// A removal that fails after the files have gone rolls back, and Windows Installer puts the product
+// back: the clean-up, a commit action, never ran, so the files and the settings that the
+// application made are still there. (Wine's msiexec puts back neither the package's files nor its
+// registration; what the clean-up would have deleted is what this shows.)
+TEST_F(MsiProduct, RemovalThatRollsBackCleansUpNothing) {
+  ASSERT_NO_FATAL_FAILURE(Install());
+  MakeApplicationSettings();
+  e2e::WriteText(install_ + "recent.ini", "made by the application");
+
+  const DWORD exitCode =
+      e2e::Run(MsiExec(), "msiexec /x " + std::string(kProductCode) + " /qn NUMIDESK_TEST_FAIL_LATE=1", 120000);
+
+  EXPECT_TRUE(RolledBack(exitCode)) << exitCode;
+  EXPECT_TRUE(e2e::FileExists(install_ + "recent.ini")) << "the clean-up ran before the removal was committed";
+  EXPECT_EQ(Text(e2e::GetValue(HKEY_CURRENT_USER, kUserSettings, "Units")), "metric");
+  EXPECT_EQ(Text(e2e::GetValue(HKEY_LOCAL_MACHINE, kUserSettings, "Licence")), "site");
+  ExpectNothingOutsideTheProductTouched();
+}
+
+// The copy in the Windows directory, which the clean-up runs, is gone (an antivirus or an
+// administrator removed an unknown program from the Windows folder): the package's own Uninstaller
+// puts it back before the files go, and msiexec's removal cleans up as ever.
+TEST_F(MsiProduct, RemovalPutsAMissingCopyBackAndCleansUp) {
+  ASSERT_NO_FATAL_FAILURE(Install());
+  StartApplicationWithSettings();
+  MakeApplicationSettings();
+  ASSERT_TRUE(DeleteFileA((WindowsDirectory() + "Uninstaller.exe").c_str()));
+
+  EXPECT_EQ(e2e::Run(MsiExec(), "msiexec /x " + std::string(kProductCode) + " /qn", 120000), 0u);
+
+  ExpectRemovedCompletely();
+}
+
+// Another program lies at the copy's path: the removal never runs it, as SYSTEM, with -cleanup. It
+// stops before any file goes and says so with its exit code (and the package's log names the
+// action); given NUMIDESKHELPERS_NOCLEANUP=1 it removes the package without the clean-up.
+class MsiProductWithForeignCopy : public MsiProduct, public ::testing::WithParamInterface<bool> {
+ protected:
+  void TearDown() override {
+    DeleteFileA(started_.c_str());
+    MsiProduct::TearDown();
+  }
+  const std::string started_ = TempDirectory() + "fake_uninstaller.txt";  // its record, once started
+};
+
+TEST_P(MsiProductWithForeignCopy, IsNeverRun) {
+  const bool noCleanUp = GetParam();
+  ASSERT_NO_FATAL_FAILURE(Install());
+  MakeApplicationSettings();
+  e2e::WriteText(install_ + "recent.ini", "made by the application");
+  const std::string copy = WindowsDirectory() + "Uninstaller.exe";
+  const std::string foreign = e2e::ReadText(e2e::Fixture("fake_uninstaller.exe"));
+  e2e::WriteText(copy, foreign);
+  DeleteFileA(started_.c_str());
+
+  const DWORD exitCode = e2e::Run(MsiExec(),
+                                  "msiexec /x " + std::string(kProductCode) + " /qn" +
+                                      (noCleanUp ? " NUMIDESKHELPERS_NOCLEANUP=1" : ""),
+                                  120000);
+
+  EXPECT_FALSE(e2e::FileExists(started_)) << "the program at the copy's path was started: " << e2e::ReadText(started_);
+  EXPECT_TRUE(e2e::ReadText(copy) == foreign) << "another program was overwritten";
+  EXPECT_TRUE(e2e::FileExists(install_ + "recent.ini"));
+  EXPECT_EQ(Text(e2e::GetValue(HKEY_CURRENT_USER, kUserSettings, "Units")), "metric");
+  if (noCleanUp) {
+    EXPECT_EQ(exitCode, 0u);
+    EXPECT_FALSE(ProductInstalled());
+    EXPECT_FALSE(e2e::FileExists(install_ + "numiDesk.exe"));
+  } else {
+    EXPECT_TRUE(RolledBack(exitCode)) << exitCode;
+    EXPECT_TRUE(AllExist(install_, {"numiDesk.exe", "Uninstaller.exe", "Setcopy.exe", "Quitter.exe"}))
+        << "files went before the removal stopped";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Removal, MsiProductWithForeignCopy, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return info.param ? std::string("WithoutTheCleanUp") : std::string("Plain");
+                         });
+
+// With another program at the copy's path, -R cannot chain: it says so with its exit code, and the
+// kit's check of it stops the installation, which rolls back, instead of leaving a product whose
+// entry runs that program.
+TEST_F(MsiProduct, ChainingThatFailsStopsTheInstallation) {
+  const std::string copy = WindowsDirectory() + "Uninstaller.exe";
+  const std::string foreign = e2e::ReadText(e2e::Fixture("fake_uninstaller.exe"));
+  e2e::WriteText(copy, foreign);
+
+  const DWORD exitCode = e2e::Run(MsiExec(), "msiexec /i \"" + package_ + "\" /qn", 120000);
+
+  EXPECT_TRUE(RolledBack(exitCode)) << exitCode;
+  EXPECT_FALSE(ProductInstalled());
+  EXPECT_TRUE(e2e::ReadText(copy) == foreign) << "another program was overwritten";
+  EXPECT_EQ(EntryValue("UninstallString").find(kMarker), std::string::npos) << "another program was chained";
+}
+
+// A product written for 1.0.0's first WiX kit, which took the main program's File Id as
+// NumiDeskMainFile (tests/fixtures/previous), builds with the current kit and works as it did: its
+// entry shows the main program's icon and is chained, and msiexec's removal leaves nothing.
+TEST_F(MsiProduct, FirstKitsProductBuildsAndWorks) {
+  const std::string package = e2e::Fixture("previous\\wix_example_first_kit.msi");
+  ASSERT_EQ(e2e::Run(MsiExec(), "msiexec /i \"" + package + "\" /qn", 120000), 0u);
+  EXPECT_EQ(EntryValue("DisplayIcon"), install_ + "numiDesk.exe");
+  EXPECT_EQ(EntryValue("UninstallString").find(Chained("")), 0u) << EntryValue("UninstallString");
+  StartApplication();
+  MakeApplicationSettings();
+
+  EXPECT_EQ(e2e::Run(MsiExec(), "msiexec /x \"" + package + "\" /qn", 120000), 0u);
+
+  EXPECT_EQ(e2e::WaitForQuit(app_), static_cast<DWORD>(e2e::kQuitReceived)) << "not asked to quit";
+  ExpectNothingOfTheProductLeft();
+  ExpectNothingOutsideTheProductTouched();
+}
+
+// IT departments install into a folder of their own (INSTALLDIR=...). The next version finds the
+// installed one by its entry's InstallLocation, as the guide's example does: the installed
+// version's Quitter asks the running application to quit before InstallValidate, and the upgrade
+// goes into that folder, not into the default one.
+TEST_F(MsiProduct, MajorUpgradeFindsAProductInACustomFolder) {
+  const std::string custom = SystemDrive() + "Apps\\numiDesk\\";
+  struct Removed {
+    std::string folder;
+    ~Removed() { e2e::RemoveTree(folder); e2e::RemoveTree(SystemDrive() + "Apps\\"); }
+  } removed{custom};
+  ASSERT_EQ(e2e::Run(MsiExec(), "msiexec /i \"" + package_ + "\" INSTALLDIR=\"" + custom + "\" /qn", 120000), 0u);
+  ASSERT_TRUE(AllExist(custom, {"numiDesk.exe", "Uninstaller.exe", "Quitter.exe"}));
+  EXPECT_EQ(EntryValue("InstallLocation"), custom);
+  const std::string program = custom + "numiDesk.exe";
+  app_ = e2e::Start(program, "\"" + program + "\"", custom);
+  ASSERT_NE(e2e::WaitForMainWindow(app_.pid), nullptr);
+
+  ASSERT_EQ(e2e::Run(MsiExec(), "msiexec /i \"" + e2e::Fixture("numidesk_lite_2.msi") + "\" /qn", 120000), 0u);
+
+  EXPECT_EQ(e2e::WaitForQuit(app_), static_cast<DWORD>(e2e::kQuitReceived)) << "not asked to quit";
+  EXPECT_TRUE(ProductInstalled(kNextProductCode));
+  EXPECT_TRUE(AllExist(custom, {"numiDesk.exe", "Uninstaller.exe", "Setcopy.exe", "Quitter.exe"}));
+  EXPECT_EQ(EntryValue("InstallLocation"), custom);
+  EXPECT_FALSE(e2e::DirectoryExists(install_)) << "the upgrade went into the default folder";
+  EXPECT_EQ(e2e::Run(MsiExec(), "msiexec /x " + std::string(kNextProductCode) + " /qn", 120000), 0u);
+  EXPECT_FALSE(e2e::DirectoryExists(custom));
 }
 
 }  // namespace
