@@ -57,7 +57,7 @@ check_bundles() {
     mkdir -p "$work/unpacked-$case"
     unzip -q "$out/$name.zip" -d "$work/unpacked-$case"
     dir="$work/unpacked-$case/$name"
-    for file in README.md integration.md NumiDeskHelpers.nsh NumiDeskHelpers.wxi BUILD.txt SHA256SUMS \
+    for file in README.md integration.md IT.md NumiDeskHelpers.nsh NumiDeskHelpers.wxi BUILD.txt SHA256SUMS \
                 Uninstaller.exe Setcopy.exe Quitter.exe; do
       [ -f "$dir/$file" ] || fail "$case, $arch: the bundle has no $file"
     done
@@ -66,6 +66,7 @@ check_bundles() {
       fail "$case, $arch: its README.md is not the integrators' README (integration/README.md)"
     cmp -s "$dir/integration.md" docs/integration.md ||
       fail "$case, $arch: its integration.md is not the integration guide (docs/integration.md)"
+    cmp -s "$dir/IT.md" docs/it.md || fail "$case, $arch: its IT.md is not the page for IT departments (docs/it.md)"
     # What the bundle's files point to is in the bundle, by the name it has there.
     for file in README.md NumiDeskHelpers.nsh NumiDeskHelpers.wxi; do
       grep -q 'integration\.md' "$dir/$file" || fail "$case, $arch: $file does not name integration.md"

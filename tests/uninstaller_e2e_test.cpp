@@ -429,7 +429,7 @@ TEST_F(Uninstaller, ChainsNothingWhenTheCodePageCannotHoldTheProgramsFileName) {
   placed_.push_back("AUninstaller.exe");
   e2e::SetUninstallString(kLite, "u.exe /x");
 
-  EXPECT_EQ(RunWide(uninstaller, L"\"" + uninstaller + L"\" -R"), 0u);
+  EXPECT_EQ(RunWide(uninstaller, L"\"" + uninstaller + L"\" -R"), 1603u) << "a chaining refused reads as success";
 
   EXPECT_EQ(e2e::GetUninstallString(kLite).data, Sz("u.exe /x"));
   const std::wstring copy = WideAscii(WindowsDirectory()) + fileName;

@@ -109,24 +109,32 @@
 !macroend
 
 ; Chains the Uninstaller into the uninstall entry (`-R`). Run it after the entry is written.
-; Then checks that the entry names the Uninstaller's copy in the Windows directory. When it does
-; not, it says so in the details and in a message box (not shown in a silent install), and sets
-; the error flag, so that `IfErrors` right after it tells your script, e.g. to `SetErrorLevel`.
-; The Uninstaller's trace says why (integration.md, "Reading the trace").
+; -R ends with 0 once both values are chained in front of its copy in the Windows directory, and
+; with 1603 or 1605 when it did not chain (integration.md, "Exit codes"); the macro also checks that
+; the entry names that copy. When either says no, it says so in the details, with -R's exit code,
+; and in a message box (not shown in a silent install), and sets the error flag, so that `IfErrors`
+; right after it tells your script, e.g. to `SetErrorLevel`. The Uninstaller's trace says why
+; (integration.md, "Reading the trace").
 !macro NumiDeskHelpers_Chain
   Push $0
   Push $1
   Push $2
   ClearErrors
-  ExecWait '"$INSTDIR\${NUMIDESK_UNINSTALLER_NAME}" -R'
+  ExecWait '"$INSTDIR\${NUMIDESK_UNINSTALLER_NAME}" -R' $2
+  ${If} ${Errors}
+    StrCpy $2 "(not started)"
+  ${EndIf}
+  Push $2
   SetRegView 32
   StrCpy $1 '"$WINDIR\${NUMIDESK_UNINSTALLER_NAME}" ${NUMIDESK_CHAINING_MARKER}'
   ReadRegStr $0 HKLM "${NUMIDESK_UNINSTALL_ROOT}\${NUMIDESK_PRODUCT_KEY}" "UninstallString"
   StrLen $2 $1
   StrCpy $0 $0 $2
+  Pop $2
   ClearErrors
   ${If} $0 != $1
-    DetailPrint "NumiDeskHelpers: the uninstall entry ${NUMIDESK_PRODUCT_KEY} is not chained to $WINDIR\${NUMIDESK_UNINSTALLER_NAME}"
+  ${OrIf} $2 != 0
+    DetailPrint "NumiDeskHelpers: the uninstall entry ${NUMIDESK_PRODUCT_KEY} is not chained to $WINDIR\${NUMIDESK_UNINSTALLER_NAME} (-R ended with exit code $2)"
     MessageBox MB_OK|MB_ICONEXCLAMATION "The numiDesk Uninstaller could not chain itself into the uninstall entry ${NUMIDESK_PRODUCT_KEY}.$\r$\n$\r$\nRemoving the product will then leave its uninstaller and settings behind. The Uninstaller's trace says why: see $\"Reading the trace$\" in integration.md, the integration guide of the numiDesk helpers." /SD IDOK
     SetErrors
   ${EndIf}
