@@ -254,7 +254,9 @@ TEST_F(ChainedStart, ExitCodeWhenNothingIsStarted) {
       {"ProgramMissing", "\"" + scratch_ / "missing.exe" + "\" -f" + install_ + "app.exe", e2e::kNotRemoved},
       {"LeadsBackToTheUninstaller", "\"" + relocated + "\" x -f" + install_ + "app.exe", e2e::kNotRemoved},
   };
-  ASSERT_EQ(RunProgram(uninstaller, "\"" + uninstaller + "\" -R"), 0u) << "the relocated copy is made";
+  // The relocated copy is made; with no entry to chain, -R says so.
+  ASSERT_EQ(RunProgram(uninstaller, "\"" + uninstaller + "\" -R"), e2e::kNothingToRemove);
+  ASSERT_TRUE(e2e::FileExists(relocated));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ResetRegistry();

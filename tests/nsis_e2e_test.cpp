@@ -236,4 +236,28 @@ TEST_F(NsisProduct, KitTellsTheInstallerWhenTheEntryIsNotChained) {
   EXPECT_TRUE(e2e::ReadText(foreign) == e2e::ReadText(e2e::Fixture("fake_uninstaller.exe"))) << "overwritten";
 }
 
+// What a release engineer wrote for 1.0.0, the guide's NSIS example (tests/fixtures/previous), built
+// with the current kit: it installs, chains both values and puts its shortcut in place, and its
+// removal through the quiet value asks the application to quit and leaves nothing of the product.
+TEST_F(NsisProduct, PreviousReleasesExampleBuildsAndWorks) {
+  ASSERT_EQ(RunInstaller("previous\\numidesk-lite-setup.exe"), 0u);
+  ASSERT_TRUE(AllExist(install_, {"numiDesk.exe", "uninst.exe", "Uninstaller.exe", "Setcopy.exe", "Quitter.exe"}));
+  EXPECT_EQ(EntryValue("UninstallString"), ChainedKitCommand());
+  const std::string quiet = EntryValue("QuietUninstallString");
+  std::string expectedQuiet = ChainedKitCommand();
+  expectedQuiet.insert(expectedQuiet.find(" -f"), " /S");
+  EXPECT_EQ(quiet, expectedQuiet);
+  const std::string shortcut =
+      e2e::ShellFolder(CSIDL_COMMON_PROGRAMS) + "numiDesk\\Uninstall numiDesk.lnk";
+  EXPECT_TRUE(e2e::FileExists(shortcut));
+  StartApplication();
+
+  EXPECT_EQ(e2e::Run("", quiet, 120000), 0u);
+
+  EXPECT_EQ(e2e::WaitForQuit(app_), static_cast<DWORD>(e2e::kQuitReceived)) << "not asked to quit";
+  EXPECT_FALSE(e2e::FileExists(shortcut));
+  ExpectNothingOfTheProductLeft();
+  ExpectNothingOutsideTheProductTouched();
+}
+
 }  // namespace
