@@ -42,12 +42,29 @@ StartingValue ChooseStartingValue(const std::vector<std::string>& arguments, con
   return StartingValue{false, plain};
 }
 
+namespace {
+
+// Where a command's parameters begin (after a quoted program, or after the blank that ends an
+// unquoted one, which the split drops); npos when it has none. The blank in front of them may
+// begin what ends the command.
+std::size_t ParametersStart(const std::string& command) {
+  const std::string parameters = SplitCommandLine(command).parameters;
+  if (parameters.empty()) return std::string::npos;
+  const std::string trimmed = text::Trim(command);
+  return command.find(trimmed) + trimmed.size() - parameters.size();
+}
+
+}  // namespace
+
 std::size_t CommentStart(const std::string& command) {
-  // cmd.exe reads "&" inside double quotes as part of a name, and "rem" in any letter case.
+  const std::size_t parametersAt = ParametersStart(command);
+  if (parametersAt == std::string::npos) return command.size();
+  // cmd.exe reads "&" inside double quotes as part of a name, and "rem" in any letter case. The
+  // program itself is never a comment, however it is named.
   bool quoted = false;
   for (std::size_t i = 0; i < command.size(); ++i) {
     if (command[i] == '"') quoted = !quoted;
-    if (quoted || command.compare(i, 3, " & ") != 0) continue;
+    if (quoted || i + 1 < parametersAt || command.compare(i, 3, " & ") != 0) continue;
     std::size_t word = i + 3;
     while (word < command.size() && command[word] == ' ') ++word;
     if (text::UpperAscii(command.substr(word, 3)) != "REM") continue;
@@ -63,14 +80,12 @@ std::string WithAddedArguments(const std::string& command, const std::string& ad
   const std::string head = command.substr(0, commentAt);
   const std::string comment = command.substr(commentAt);
   // Only a " _?=" among the parameters counts: one inside a quoted program path is part of its
-  // name. The parameters end where the trimmed command ends; the blank in front of them (dropped
-  // behind an unquoted program) may begin one.
-  const std::string parameters = SplitCommandLine(head).parameters;
+  // name.
+  const std::size_t parametersAt = ParametersStart(head);
   const std::size_t inPlace = head.rfind(" _?=");
-  if (parameters.empty() || inPlace == std::string::npos) return head + " " + added + comment;
-  const std::string trimmed = text::Trim(head);
-  const std::size_t parametersAt = head.find(trimmed) + trimmed.size() - parameters.size();
-  if (inPlace + 1 < parametersAt) return head + " " + added + comment;
+  if (parametersAt == std::string::npos || inPlace == std::string::npos || inPlace + 1 < parametersAt) {
+    return head + " " + added + comment;
+  }
   return head.substr(0, inPlace) + " " + added + head.substr(inPlace) + comment;
 }
 

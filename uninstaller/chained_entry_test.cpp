@@ -164,6 +164,9 @@ const AddedCase kAddedCases[] = {
     {"InPlaceParameterInFrontOfTheComment", "cmd.exe /c u.exe _?=C:\\a & rem -fC:\\a", "/S",
      "cmd.exe /c u.exe /S _?=C:\\a & rem -fC:\\a"},
     {"InPlaceTextOnlyInTheComment", "cmd.exe /c u.exe & rem _?=C:\\a", "/S", "cmd.exe /c u.exe /S & rem _?=C:\\a"},
+    {"ProgramIsNeverAComment", " & rem", "/qn", " & rem /qn"},
+    {"UnquotedProgramThenComment", "cmd & rem -fC:\\a", "/qn", "cmd /qn & rem -fC:\\a"},
+    {"QuotedProgramThenComment", "\"C:\\a b\\cmd.exe\" & rem -fC:\\a", "/qn", "\"C:\\a b\\cmd.exe\" /qn & rem -fC:\\a"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, AddedArguments, ::testing::ValuesIn(kAddedCases),
