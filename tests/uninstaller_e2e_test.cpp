@@ -468,26 +468,39 @@ struct AtCopyPathCase {
   bool readOnly;
 };
 
-class UninstallerAtCopyPath : public Uninstaller, public ::testing::WithParamInterface<AtCopyPathCase> {};
+class UninstallerAtCopyPath : public Uninstaller, public ::testing::WithParamInterface<AtCopyPathCase> {
+ protected:
+  // Puts the case's file at the copy's path (`before`, its bytes); a process holds it open while
+  // the returned child runs, where the case says so.
+  Child PlaceAtCopyPath(const AtCopyPathCase& c) {
+    // An earlier copy differs from this build by what follows its image, which leaves it a program.
+    before_ = c.foreign ? e2e::ReadText(e2e::Fixture("fake_uninstaller.exe"))
+                        : e2e::ReadText(e2e::DistProgram("Uninstaller.exe")) + "an earlier build";
+    e2e::WriteText(copy_, before_);
+    placed_.push_back("Uninstaller.exe");
+    if (c.readOnly) {
+      EXPECT_TRUE(e2e::ReadOnlyIsEnforced(scratch_.path()));
+      EXPECT_TRUE(SetFileAttributesA(copy_.c_str(), FILE_ATTRIBUTE_READONLY));
+    }
+    Child locker;
+    if (c.inUse) {
+      const std::string held = scratch_ / "held";
+      locker = e2e::Start(e2e::Fixture("file_locker.exe"), "file_locker.exe \"" + copy_ + "\" 60000 \"" + held + "\"");
+      EXPECT_TRUE(e2e::WaitUntil([&] { return e2e::FileExists(held); }, e2e::kPatience));
+    }
+    return locker;
+  }
+
+  const std::string copy_ = WindowsDirectory() + "Uninstaller.exe";
+  std::string before_;
+};
 
 TEST_P(UninstallerAtCopyPath, ChainsOnlyACopyOfTheUninstaller) {
   const AtCopyPathCase& c = GetParam();
-  const std::string copy = WindowsDirectory() + "Uninstaller.exe";
-  // An earlier copy differs from this build by what follows its image, which leaves it a program.
-  const std::string before = c.foreign ? e2e::ReadText(e2e::Fixture("fake_uninstaller.exe"))
-                                       : e2e::ReadText(e2e::DistProgram("Uninstaller.exe")) + "an earlier build";
-  e2e::WriteText(copy, before);
-  placed_.push_back("Uninstaller.exe");
-  if (c.readOnly) {
-    ASSERT_TRUE(e2e::ReadOnlyIsEnforced(scratch_.path()));
-    ASSERT_TRUE(SetFileAttributesA(copy.c_str(), FILE_ATTRIBUTE_READONLY));
-  }
-  Child locker;
-  if (c.inUse) {
-    const std::string held = scratch_ / "held";
-    locker = e2e::Start(e2e::Fixture("file_locker.exe"), "file_locker.exe \"" + copy + "\" 60000 \"" + held + "\"");
-    ASSERT_TRUE(e2e::WaitUntil([&] { return e2e::FileExists(held); }, e2e::kPatience));
-  }
+  const std::string& copy = copy_;
+  Child locker = PlaceAtCopyPath(c);
+  ASSERT_FALSE(HasFailure());
+  const std::string& before = before_;
   e2e::SetUninstallString(kLite, "u.exe /x");
   const std::string uninstaller = PlaceUninstaller();
 
@@ -525,6 +538,41 @@ const AtCopyPathCase kAtCopyPathCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Table, UninstallerAtCopyPath, ::testing::ValuesIn(kAtCopyPathCases),
                          [](const ::testing::TestParamInfo<AtCopyPathCase>& info) { return info.param.name; });
+
+// -copy, which the Windows Installer kit runs before a package's files go: the clean-up that follows
+// runs the program at the copy's path, so -copy says whether the Uninstaller is there. It replaces
+// an earlier copy it can, keeps one in use (the removal may run from it), never touches another
+// program, and never touches the entry.
+TEST_P(UninstallerAtCopyPath, CopyForTheCleanUpIsOnlyTheUninstaller) {
+  const AtCopyPathCase& c = GetParam();
+  Child locker = PlaceAtCopyPath(c);
+  ASSERT_FALSE(HasFailure());
+  e2e::SetUninstallString(kLite, "u.exe /x");
+  const std::string uninstaller = PlaceUninstaller();
+
+  const e2e::TracedRun run = e2e::RunTraced(uninstaller, "\"" + uninstaller + "\" -copy");
+  e2e::Kill(locker);
+  SetFileAttributesA(copy_.c_str(), FILE_ATTRIBUTE_NORMAL);
+
+  EXPECT_EQ(run.exitCode, c.foreign ? 1603u : 0u);
+  EXPECT_TRUE(e2e::ReadText(copy_) == (c.foreign || c.inUse ? before_ : e2e::ReadText(e2e::DistProgram("Uninstaller.exe"))));
+  EXPECT_EQ(e2e::GetUninstallString(kLite).data, Sz("u.exe /x")) << "-copy touched the entry";
+  const std::vector<std::string> lines = e2e::LinesOf(run, "Uninstaller");
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back(), "Uninstaller: exit code " + std::to_string(run.exitCode));
+}
+
+TEST_F(Uninstaller, CopyForTheCleanUpPutsAMissingCopyBack) {
+  const std::string copy = WindowsDirectory() + "Uninstaller.exe";
+  placed_.push_back("Uninstaller.exe");
+  DeleteFileA(copy.c_str());
+  const std::string uninstaller = PlaceUninstaller();
+
+  EXPECT_EQ(RunUninstaller(uninstaller, "-copy"), 0u);
+
+  EXPECT_TRUE(e2e::ReadText(copy) == e2e::ReadText(e2e::DistProgram("Uninstaller.exe")));
+  EXPECT_FALSE(e2e::KeyExists(HKEY_LOCAL_MACHINE, std::string(e2e::kUninstallRoot) + kLite)) << "an entry was made";
+}
 
 TEST_F(Uninstaller, HandOverNeverStartsAnotherProgramAtTheCopysPath) {
   const std::string copy = WindowsDirectory() + "HandOverUninstaller.exe";
