@@ -62,6 +62,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (command.find(" _?=") == std::string::npos && commentAt == command.size()) {
     FUZZ_CHECK(args::SplitArguments("U " + std::string(kChainingMarker) + run) == arguments);
   }
+  // Independently of CommentStart: a command of plain words (no quote, "&", "^" or in-place
+  // parameter) in the Windows Installer kit's form, its comment behind it, keeps that comment last.
+  if (!plain.empty() && static_cast<unsigned char>(plain[0]) > ' ' && plain.back() != ' ' && plain.back() != '\t' &&
+      plain.find_first_of("\"&^") == std::string::npos && plain.find(" _?=") == std::string::npos) {
+    const std::string comment = " & rem -f\"C:\\P F\\U.exe\"";
+    FUZZ_CHECK(WithAddedArguments(plain + comment, tail) == plain + " " + tail + comment);
+  }
   const SplitCommand before = SplitCommandLine(command);
   if (before.program != command || !before.parameters.empty()) FUZZ_CHECK(SplitCommandLine(run).program == before.program);
   return 0;

@@ -140,7 +140,8 @@ expect_rows "sequence row" step \
     "NumiDeskHelpers_Chain|NOT REMOVE~=\"ALL\"|5001"
 # The copy is made sure of while the package's Uninstaller is still installed, before the files go.
 remove_files=$(sequence_of RemoveFiles)
-[ -n "$remove_files" ] && [ "$(sequence_of NumiDeskHelpers_PlaceCopy)" -lt "$remove_files" ] ||
+place_copy=$(sequence_of NumiDeskHelpers_PlaceCopy)
+[ -n "$remove_files" ] && [ -n "$place_copy" ] && [ "$place_copy" -lt "$remove_files" ] ||
   fail "NumiDeskHelpers_PlaceCopy does not run before RemoveFiles (${remove_files:-not in the sequence}), while its program is there"
 
 if [ $failed -eq 0 ]; then

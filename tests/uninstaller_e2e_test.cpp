@@ -509,9 +509,8 @@ TEST_P(UninstallerAtCopyPath, ChainsOnlyACopyOfTheUninstaller) {
   const DWORD attributes = GetFileAttributesA(copy.c_str());
   SetFileAttributesA(copy.c_str(), FILE_ATTRIBUTE_NORMAL);  // so that it can be removed afterwards
 
-  // Only a copy of this very program counts as chained: an earlier one in use is chained, but the
-  // run says that this program's copy is not there.
-  EXPECT_EQ(run.exitCode, c.foreign || c.inUse ? 1603u : 0u);
+  // An earlier copy in use is chained as it is: the product can be removed through it.
+  EXPECT_EQ(run.exitCode, c.foreign ? 1603u : 0u);
   const std::vector<std::string> lines = e2e::LinesOf(run, "Uninstaller");
   ASSERT_FALSE(lines.empty());
   if (c.foreign) {

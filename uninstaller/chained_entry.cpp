@@ -59,16 +59,27 @@ std::size_t ParametersStart(const std::string& command) {
 std::size_t CommentStart(const std::string& command) {
   const std::size_t parametersAt = ParametersStart(command);
   if (parametersAt == std::string::npos) return command.size();
-  // cmd.exe reads "&" inside double quotes as part of a name, and "rem" in any letter case. The
-  // program itself is never a comment, however it is named.
+  const auto isBlank = [](char c) { return c == ' ' || c == '\t'; };
+  // cmd.exe reads "&" inside double quotes, or after its escape character "^", as part of a name,
+  // and "rem" in any letter case. The program itself is never a comment, however it is named.
   bool quoted = false;
   for (std::size_t i = 0; i < command.size(); ++i) {
     if (command[i] == '"') quoted = !quoted;
-    if (quoted || i + 1 < parametersAt || command.compare(i, 3, " & ") != 0) continue;
-    std::size_t word = i + 3;
-    while (word < command.size() && command[word] == ' ') ++word;
+    if (quoted) continue;
+    if (command[i] == '^') {
+      ++i;
+      continue;
+    }
+    if (command[i] != '&' || i < parametersAt) continue;
+    std::size_t word = i + 1;
+    if (word < command.size() && command[word] == '&') ++word;  // "&&": rem runs after a success
+    while (word < command.size() && isBlank(command[word])) ++word;
     if (text::UpperAscii(command.substr(word, 3)) != "REM") continue;
-    if (word + 3 == command.size() || command[word + 3] == ' ') return i;
+    if (word + 3 < command.size() && !isBlank(command[word + 3])) continue;
+    // The blanks in front of the "&" go with the comment, and the added text in front of them.
+    std::size_t start = i;
+    while (start > 0 && isBlank(command[start - 1])) --start;
+    return start;
   }
   return command.size();
 }

@@ -51,9 +51,10 @@ struct StartingValue {
 StartingValue ChooseStartingValue(const std::vector<std::string>& arguments, const std::string& plainCommand,
                                   const std::string& quietCommand);
 
-// Where cmd.exe's comment begins in a command: the first " & rem" outside double quotes ("rem" in
-// any letter case, followed by a blank or the end), which ends the command that cmd.exe runs; the
-// command's length when there is none. The Windows Installer kit's form ends so:
+// Where cmd.exe's comment begins in a command: the first "&" (or "&&") among the parameters, outside
+// double quotes and not escaped by "^", that "rem" follows (in any letter case, after blanks or
+// tabs, and followed by one or by the end), with the blanks in front of it; it ends the command that
+// cmd.exe runs. The command's length when there is none. The Windows Installer kit's form ends so:
 //   "...\cmd.exe" /d /c start "" /wait "...\msiexec.exe" /x {code} & rem -f"<file>"
 std::size_t CommentStart(const std::string& command);
 

@@ -5,9 +5,9 @@
 
 namespace exit_codes {
 
-// -R: the entry is not chained in front of this program's copy: the copy could not be written (its
-// path lost to the code page, another program under its name, the copy failed) or a value of the
-// entry could not be read or written (as Windows Installer's ERROR_INSTALL_FAILURE).
+// -R: the entry is not chained: there is no copy of the Uninstaller to name (its path lost to the
+// code page, another program under its name, the copy failed with no earlier copy there) or a value
+// of the entry could not be read or written (as Windows Installer's ERROR_INSTALL_FAILURE).
 constexpr unsigned long kNotChained = 1603;
 // -R: there is no uninstall entry to chain, or no uninstall command in it (as Windows Installer's
 // ERROR_UNKNOWN_PRODUCT).

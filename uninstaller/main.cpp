@@ -58,12 +58,7 @@ int Uninstall() {
     case Mode::PlaceCopy: {
       // The clean-up after a package's removal runs the program at the copy's path: only the
       // Uninstaller may be there.
-      const PlacedCopy placed = PlaceCopy(ownPath);
-      if (placed.isUninstaller && !placed.isThisProgram) {
-        // In use, say, by the removal that started the package's: it is the Uninstaller all the same.
-        trace::Line("copy: the Uninstaller already at ", text::Quoted(placed.path).c_str(), " stays, for the clean-up");
-      }
-      exitCode = placed.isUninstaller ? 0 : exit_codes::kNoCopy;
+      exitCode = PlaceCopy(ownPath).isUninstaller ? 0 : exit_codes::kNoCopy;
       trace::Line("exit code ", trace::Decimal(exitCode));
       break;
     }

@@ -100,6 +100,10 @@ PlacedCopy PlaceCopy(const std::string& ownPath) {
     }
   }
   placed.isUninstaller = CarriesSelfMark(copy);
+  if (placed.isUninstaller && !placed.isThisProgram) {
+    // In use, say, by a removal that runs from it: it is the Uninstaller all the same.
+    trace::Line("copy: the Uninstaller already at ", Quoted(copy).c_str(), " stays");
+  }
   return placed;
 }
 
@@ -112,9 +116,9 @@ Relocation RelocateSelf(const std::string& productKey, const std::string& ownPat
     trace::Line("entry not chained: there is no copy of the Uninstaller to name");
     return Relocation{copy, exit_codes::kNotChained};
   }
-  // An earlier copy that could not be replaced is still chained, so that the product can be
-  // removed, but the run says that this program's copy is not there.
-  unsigned long result = placed.isThisProgram ? 0 : exit_codes::kNotChained;
+  // An earlier copy that could not be replaced is chained all the same: the product can be removed
+  // through it.
+  unsigned long result = 0;
   const EntryRead chained = ReadUninstallEntry(productKey, copy);
   if (chained.state == EntryRead::Read && !chained.command.empty()) {
     trace::Line("entry chained: ", Quoted(copy).c_str(), " in front of ", Quoted(chained.command).c_str());

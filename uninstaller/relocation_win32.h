@@ -21,7 +21,8 @@ struct Relocation {
 
 // Places the copy and chains it into the product's uninstall entry: UninstallString, and
 // QuietUninstallString where the entry has one. The result is 0 when both are chained in front of
-// this program's copy; kNoEntryToChain when there is no entry or no command in it; kNotChained when
-// the copy is not this program's (the copy path lost to the code page, another program there, the
-// copy not written) or a value could not be read or written.
+// a copy of the Uninstaller (this program's, or an earlier one that could not be replaced);
+// kNoEntryToChain when there is no entry or no command in it; kNotChained when there is no copy of
+// the Uninstaller to name (the copy path lost to the code page, another program there, the copy
+// not written) or a value could not be read or written.
 Relocation RelocateSelf(const std::string& productKey, const std::string& ownPath);
