@@ -16,7 +16,7 @@ void LogProgress(const std::string& line);
 
 // Runs the copy for the program at `ownPath` with `arguments` (argument 1 first); with no
 // argument it does nothing. Failures are absorbed: a failed copy is reported to `log` as
-// "Failed" and the run goes on with the next file.
+// "Failed, error N" (the copy's Windows error) and the run goes on with the next file.
 void RunCopy(const std::string& ownPath, const std::vector<std::string>& arguments,
              const ProgressSink& log);
 

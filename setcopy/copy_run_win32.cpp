@@ -23,8 +23,13 @@ void CopyOneFile(const std::string& sourcePath, const std::string& targetPath,
                  const ProgressSink& log) {
   (void)SetFileAttributesA(sourcePath.c_str(), FILE_ATTRIBUTE_NORMAL);
   log("Copying " + sourcePath + " " + targetPath);
-  const bool copied = CopyFileA(sourcePath.c_str(), targetPath.c_str(), FALSE) != FALSE;
-  log(copied ? "Passed" : "Failed");
+  if (CopyFileA(sourcePath.c_str(), targetPath.c_str(), FALSE)) {
+    log("Passed");
+  } else {
+    // Why, as the Uninstaller's lines say it: 3 for a target folder that is not there, 5 for a
+    // read-only target, 32 for one in use.
+    log("Failed, error " + std::string(trace::Decimal(GetLastError())));
+  }
   // Also after a failed copy: a read-only target is writable for the next run.
   (void)SetFileAttributesA(targetPath.c_str(), FILE_ATTRIBUTE_NORMAL);
 }

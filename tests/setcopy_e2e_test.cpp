@@ -326,8 +326,8 @@ INSTANTIATE_TEST_SUITE_P(Runs, SetcopyProgress, ::testing::ValuesIn(kLinesCases)
                            return info.param.name;
                          });
 
-// A target that refuses the copy gives "Failed": its old contents stay, and only afterwards are
-// its attributes reset, so that it is writable for the next run.
+// A target that refuses the copy gives "Failed" with the error that says why: its old contents
+// stay, and only afterwards are its attributes reset, so that it is writable for the next run.
 
 enum class Refusal {
   ReadOnly,             // refused by the file system for its read-only attribute
@@ -337,6 +337,7 @@ enum class Refusal {
 struct RefusalCase {
   const char* name;
   Refusal refusal;
+  const char* failedLine;  // as the run logs the refusal, with its error
 };
 
 class SetcopyRefusedTarget : public ::testing::TestWithParam<RefusalCase> {};
@@ -365,7 +366,7 @@ TEST_P(SetcopyRefusedTarget, FailsAndIsMadeWritableAfterwards) {
       "Params: " + (source / "Setcopy.exe") + " " + (target / "x.rot"),
       "Start search: " + (source / "*.rot"),
       "Copying " + (source / "a.rot") + " " + (target / "a.rot"),
-      "Failed",
+      GetParam().failedLine,
       "StopCopy"};
   EXPECT_EQ(lines, expected);
   EXPECT_EQ(Attributes(target / "a.rot") & FILE_ATTRIBUTE_READONLY, 0u);
@@ -374,13 +375,29 @@ TEST_P(SetcopyRefusedTarget, FailsAndIsMadeWritableAfterwards) {
 }
 
 const RefusalCase kRefusalCases[] = {
-    {"ReadOnly", Refusal::ReadOnly},
-    {"ReadOnlyAndInUse", Refusal::ReadOnlyAndInUse},
+    {"ReadOnly", Refusal::ReadOnly, "Failed, error 5"},  // ERROR_ACCESS_DENIED
+    {"ReadOnlyAndInUse", Refusal::ReadOnlyAndInUse, "Failed, error 5"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Targets, SetcopyRefusedTarget, ::testing::ValuesIn(kRefusalCases),
                          [](const ::testing::TestParamInfo<RefusalCase>& info) {
                            return info.param.name;
                          });
+
+// A target folder that is not there is not made: the copy fails and says so (ERROR_PATH_NOT_FOUND),
+// which an installer that copies into a subfolder of its own sees in the trace.
+TEST(SetcopyTarget, FolderThatIsNotThereFailsWithItsError) {
+  e2e::ScratchDir source("setcopy-nofolder-src");
+  e2e::ScratchDir target("setcopy-nofolder-dst");
+  MakeFile(source / "a.rot", "new");
+
+  std::vector<std::string> lines;
+  setcopy::RunCopy(source / "Setcopy.exe", {target / "Plugins\\x.rot"},
+                   [&](const std::string& line) { lines.push_back(line); });
+
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(lines[lines.size() - 2], "Failed, error 3");
+  EXPECT_FALSE(e2e::DirectoryExists(target / "Plugins"));
+}
 
 }  // namespace
