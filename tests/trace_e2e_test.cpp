@@ -186,6 +186,7 @@ TEST_F(Trace, FullRemovalLineByLine) {
       "Uninstaller: DLL search limited to the system directory",
       "Uninstaller: mode: uninstall, product key: NumiDeskLite",
       "Uninstaller: close request: window of class TUnitConverter32 found, WM_QUIT posted",
+      "Uninstaller: close request: the application ended (process *",
       "Uninstaller: installation directory: \"" + install_ + "\"",
       "Uninstaller: chained command: \"" + command + "\"",
       "Uninstaller: starting \"" + fake + "\" with parameters \"" + command.substr(fake.size() + 2) + "\"",
@@ -437,7 +438,7 @@ TEST_F(Hardening, ThePlantedDllIsNotLoadedAtTheFirstShellExecute) {
 
 // ---- Setcopy and Quitter ----
 
-TEST(SetcopyTrace, ARefusedTargetGivesFailed) {
+TEST(SetcopyTrace, ARefusedTargetGivesFailedWithItsError) {
   e2e::ScratchDir source("trace-setcopy-source");
   e2e::ScratchDir target("trace-setcopy-target");
   const std::string setcopy = source / "Setcopy.exe";
@@ -460,7 +461,7 @@ TEST(SetcopyTrace, ARefusedTargetGivesFailed) {
                    "Setcopy: Params: " + setcopy + " " + target / "any.plg",
                    "Setcopy: Start search: " + source.path() + "*.plg",
                    "Setcopy: Copying " + source / "plugin.plg" + " " + target / "plugin.plg",
-                   "Setcopy: Failed",
+                   "Setcopy: Failed, error 32",  // ERROR_SHARING_VIOLATION: in use
                    "Setcopy: StopCopy"}));
   EXPECT_EQ(e2e::ReadText(target / "plugin.plg"), "old");
 }

@@ -703,6 +703,34 @@ const FormCase kFormCases[] = {
 INSTANTIATE_TEST_SUITE_P(Table, UninstallerRemovalForm, ::testing::ValuesIn(kFormCases),
                          [](const ::testing::TestParamInfo<FormCase>& info) { return info.param.name; });
 
+// A main application that takes a while to end after the close request, as one that saves its work
+// on the way out: the run waits for it (up to its limit) before it starts the installer's
+// uninstaller, so what it saves is there before the clean-up, which then removes it too.
+TEST_F(Uninstaller, SlowApplicationEndsBeforeTheCleanUp) {
+  ASSERT_NO_FATAL_FAILURE(InstallFiles());
+  InstallSettings();
+  e2e::SetUninstallString(kLite, InstallerCommand("remove", install_ + "app.exe"));
+  ASSERT_EQ(RunUninstaller(PlaceUninstaller(), "-R"), 0u);
+  const std::string program = e2e::Fixture("standin_app.exe");
+  Child app = e2e::Start(program, "\"" + program + "\" numiDesk 10000 \"" + install_ + "saved.ini\"");
+  ASSERT_NE(e2e::WaitForMainWindow(app.pid), nullptr);
+
+  const std::string chained = e2e::GetUninstallString(kLite).data;
+  const e2e::TracedRun run =
+      e2e::RunTraced(WindowsDirectory() + "Uninstaller.exe", chained.substr(0, chained.find('\0')), 60000);
+
+  EXPECT_EQ(run.exitCode, 0u);
+  EXPECT_EQ(e2e::WaitForQuit(app), static_cast<DWORD>(e2e::kQuitReceived)) << "not asked to quit";
+  e2e::Kill(app);
+  const std::vector<std::string> lines = e2e::LinesOf(run, "Uninstaller");
+  const auto ended = std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
+    return line.rfind("Uninstaller: close request: the application ended (process ", 0) == 0;
+  });
+  EXPECT_NE(ended, lines.end()) << ::testing::PrintToString(lines);
+  EXPECT_FALSE(e2e::DirectoryExists(install_)) << "left: " << ::testing::PrintToString(e2e::ListFiles(install_));
+  ExpectSettingsDeleted();
+}
+
 class UninstallerEntryGone : public Uninstaller, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(UninstallerEntryGone, CleansUpWhenNoChainedCommandIsLeft) {

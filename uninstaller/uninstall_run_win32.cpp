@@ -4,10 +4,10 @@
 
 #include <utility>
 
+#include "application_end_win32.h"
 #include "args.h"
 #include "chained_entry.h"
 #include "chained_start_win32.h"
-#include "close_request.h"
 #include "exit_codes.h"
 #include "machine_environment_win32.h"
 #include "platform.h"
@@ -88,8 +88,10 @@ void CleanUp(const std::string& installationDirectory) {
 
 unsigned long RunUninstall(const std::string& productKey, const std::vector<std::string>& arguments,
                            const std::string& commandLine) {
-  // The close request: not waited for.
-  SendCloseRequest();
+  // The close request, and a bounded wait for the application to end: its files are then free for
+  // the installer's uninstaller and the sweep, and what it saves on its way out is there before the
+  // clean-up.
+  AskTheApplicationToEnd();
 
   // The installation directory, from the file named after " -f" in the chained command.
   const std::string installationDirectory = GetInstallationDirectory(productKey);
