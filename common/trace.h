@@ -16,6 +16,9 @@ void SetProgram(const char* name);
 void Line(const char* a, const char* b = "", const char* c = "", const char* d = "", const char* e = "",
           const char* f = "");
 
+// Writes the line "exit code N", a run's last, and returns N.
+unsigned long ExitCode(unsigned long code);
+
 // A number as decimal text, to be a part of a line.
 class Decimal {
  public:

@@ -283,4 +283,9 @@ Decimal::Decimal(unsigned long value) : start_(sizeof(text_) - 1) {
   } while (value != 0);
 }
 
+unsigned long ExitCode(unsigned long code) {
+  Line("exit code ", Decimal(code));
+  return code;
+}
+
 }  // namespace trace

@@ -22,6 +22,7 @@
 #include "relocation_win32.h"
 #include "self_mark_win32.h"
 #include "text.h"
+#include "clean_up_win32.h"
 #include "uninstall_run_win32.h"
 
 namespace {
@@ -52,14 +53,12 @@ int Uninstall() {
   unsigned long exitCode = 0;
   switch (mode) {
     case Mode::Chaining:
-      exitCode = RelocateSelf(productKey, ownPath).result;
-      trace::Line("exit code ", trace::Decimal(exitCode));
+      exitCode = trace::ExitCode(RelocateSelf(productKey, ownPath).result);
       break;
     case Mode::PlaceCopy: {
       // The clean-up after a package's removal runs the program at the copy's path: only the
       // Uninstaller may be there.
-      exitCode = PlaceCopy(ownPath).isUninstaller ? 0 : exit_codes::kNoCopy;
-      trace::Line("exit code ", trace::Decimal(exitCode));
+      exitCode = trace::ExitCode(PlaceCopy(ownPath).isUninstaller ? 0 : exit_codes::kNoCopy);
       break;
     }
     case Mode::CleanUp:

@@ -11,9 +11,3 @@
 // code: the uninstaller's, or one of exit_codes.h.
 unsigned long RunUninstall(const std::string& productKey, const std::vector<std::string>& arguments,
                            const std::string& commandLine);
-
-// The clean-up after Windows Installer removed the product (`-cleanup DIRECTORY`, run by the WiX
-// kit's action late in a package's removal): once the package's removal has removed the uninstall
-// entry, removes what is left, as RunUninstall does after the installer's own uninstaller. Starts
-// nothing. Exit code 0.
-unsigned long RunCleanUpAfterPackageRemoval(const std::string& productKey, const std::vector<std::string>& arguments);

@@ -1,0 +1,62 @@
+#include "hand_over_win32.h"
+
+#include <windows.h>
+
+#include <utility>
+
+#include "exit_codes.h"
+#include "process_tree.h"
+#include "trace.h"
+
+namespace {
+
+// How often the hand-over looks at the entry and at the copies it follows: the entry's removal is
+// seen within this, whatever is still running.
+constexpr DWORD kLookAgainMs = 250;
+// The longest the hand-over waits for the copies of the chained program, for an uninstall that
+// nobody finishes; the run then ends without cleaning up.
+constexpr unsigned long long kHandOverLimitMs = 60ull * 60 * 1000;
+// How long a copy that removed the entry is given to end, for its exit code.
+constexpr ULONGLONG kCopyEndGraceMs = 2000;
+constexpr DWORD kCopyEndPollMs = 50;
+
+}  // namespace
+
+bool StillHoldsACommand(const EntryRead& read) { return read.state == EntryRead::Read && !read.command.empty(); }
+
+HandOverEnd WaitThroughTheHandOver(ChainedProcess chained, EntryRead second, const std::string& productKey,
+                                   const EntryValue& value) {
+  const unsigned long chainedCode = chained.exitCode;
+  if (!StillHoldsACommand(second) || !chained.process) return HandOverEnd{second, chainedCode};
+  HandOver handOver(std::move(chained));
+  bool givenUp = false;
+  const ULONGLONG began = GetTickCount64();
+  for (;;) {
+    const bool copyRunning = handOver.Look();
+    const HandOverStep step =
+        NextHandOverStep(StillHoldsACommand(second), copyRunning, GetTickCount64() - began, kHandOverLimitMs);
+    if (step == HandOverStep::NoCopyLeft) {
+      trace::Line("hand-over: no copy of the chained program is running");
+    } else if (step == HandOverStep::LimitReached) {
+      trace::Line("hand-over: a copy still runs after ", trace::Decimal(kHandOverLimitMs / 60000),
+                  " minutes; no longer waited for");
+      givenUp = true;
+    }
+    if (step == HandOverStep::EntryChanged && copyRunning) {
+      // A copy that has just removed the entry ends a moment later, with the code that tells how
+      // the uninstall went; one that runs on is not waited for.
+      for (const ULONGLONG until = GetTickCount64() + kCopyEndGraceMs; handOver.Look() && GetTickCount64() < until;) {
+        Sleep(kCopyEndPollMs);
+      }
+    }
+    if (step != HandOverStep::Wait) break;
+    Sleep(kLookAgainMs);
+    const EntryRead again = ReadUninstallEntry(productKey, std::string(), value);
+    if (again.state != second.state || again.command != second.command) {
+      trace::Line("hand-over: entry read again: ", DescribeRead(again).c_str());
+    }
+    second = again;
+  }
+  // The code of the copy that ended last; a copy given up on leaves no code of its own.
+  return HandOverEnd{second, exit_codes::AfterTheHandOver(handOver.ExitCode(), givenUp)};
+}

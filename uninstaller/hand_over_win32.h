@@ -1,0 +1,24 @@
+// The hand-over: an uninstaller that hands its work to a copy of itself ends at once, and the copy
+// removes the uninstall entry later. The run waits through it for the entry's removal.
+#pragma once
+
+#include <string>
+
+#include "chained_entry.h"
+#include "chained_start_win32.h"
+#include "uninstall_entry_win32.h"
+
+// Whether a read found a chained command still in the entry.
+bool StillHoldsACommand(const EntryRead& read);
+
+struct HandOverEnd {
+  EntryRead lastRead;             // the entry as last read
+  unsigned long uninstallerCode;  // what the uninstall ended with (exit_codes::AfterTheHandOver)
+};
+
+// While `second` (the read after the chained process ended) still holds the command and a copy of
+// the chained program runs, reads `value` of the entry again every moment; its removal ends the
+// wait even while the copy goes on. Nothing else that the uninstaller left running (a console
+// host, a web page) is waited for, and nothing at all after an hour.
+HandOverEnd WaitThroughTheHandOver(ChainedProcess chained, EntryRead second, const std::string& productKey,
+                                   const EntryValue& value);
