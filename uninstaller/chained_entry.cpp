@@ -76,9 +76,10 @@ std::size_t CommentStart(const std::string& command) {
     while (word < command.size() && isBlank(command[word])) ++word;
     if (text::UpperAscii(command.substr(word, 3)) != "REM") continue;
     if (word + 3 < command.size() && !isBlank(command[word + 3])) continue;
-    // The blanks in front of the "&" go with the comment, and the added text in front of them.
+    // The blanks in front of the "&" go with the comment, and the added text in front of them; the
+    // blank that ends an unquoted program too, but nothing of the program (a tab does not end it).
     std::size_t start = i;
-    while (start > 0 && isBlank(command[start - 1])) --start;
+    while (start >= parametersAt && start > 0 && isBlank(command[start - 1])) --start;
     return start;
   }
   return command.size();

@@ -170,6 +170,7 @@ const AddedCase kAddedCases[] = {
      "cmd.exe /c u.exe /S _?=C:\\a & rem -fC:\\a"},
     {"InPlaceTextOnlyInTheComment", "cmd.exe /c u.exe & rem _?=C:\\a", "/S", "cmd.exe /c u.exe /S & rem _?=C:\\a"},
     {"ProgramIsNeverAComment", " & rem", "/qn", " & rem /qn"},
+    {"TabAtTheProgramsEndStaysItsOwn", "cmd\t & rem -fC:\\a", "/qn", "cmd\t /qn & rem -fC:\\a"},
     {"UnquotedProgramThenComment", "cmd & rem -fC:\\a", "/qn", "cmd /qn & rem -fC:\\a"},
     {"QuotedProgramThenComment", "\"C:\\a b\\cmd.exe\" & rem -fC:\\a", "/qn", "\"C:\\a b\\cmd.exe\" /qn & rem -fC:\\a"},
 };
