@@ -8,9 +8,6 @@
 #include "chained_start_win32.h"
 #include "uninstall_entry_win32.h"
 
-// Whether a read found a chained command still in the entry.
-bool StillHoldsACommand(const EntryRead& read);
-
 struct HandOverEnd {
   EntryRead lastRead;             // the entry as last read
   unsigned long uninstallerCode;  // what the uninstall ended with (exit_codes::AfterTheHandOver)

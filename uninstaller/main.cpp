@@ -6,12 +6,14 @@
 //   no arguments  does the same and hands the uninstall over to the copy;
 //   anything else runs the uninstall and its clean-up.
 // The exit code of -R says whether the entry is chained, that of -copy whether the Uninstaller is at
-// the copy's path (exit_codes.h); the clean-up and the hand-over end with 0; the uninstall run ends with the uninstaller's own code, or with one of
-// exit_codes.h when it could not run it or the entry stayed.
+// the copy's path (exit_codes.h); the clean-up and the hand-over end with 0; the uninstall run ends
+// with the uninstaller's own code, or with one of exit_codes.h when it could not run it or the entry
+// stayed.
 #include <windows.h>
 
 #include <shellapi.h>
 
+#include "clean_up_win32.h"
 #include "exit_codes.h"
 #include "failure_report.h"
 #include "paths.h"
@@ -22,7 +24,6 @@
 #include "relocation_win32.h"
 #include "self_mark_win32.h"
 #include "text.h"
-#include "clean_up_win32.h"
 #include "uninstall_run_win32.h"
 
 namespace {
@@ -55,12 +56,11 @@ int Uninstall() {
     case Mode::Chaining:
       exitCode = trace::ExitCode(RelocateSelf(productKey, ownPath).result);
       break;
-    case Mode::PlaceCopy: {
+    case Mode::PlaceCopy:
       // The clean-up after a package's removal runs the program at the copy's path: only the
       // Uninstaller may be there.
       exitCode = trace::ExitCode(PlaceCopy(ownPath).isUninstaller ? 0 : exit_codes::kNoCopy);
       break;
-    }
     case Mode::CleanUp:
       exitCode = RunCleanUpAfterPackageRemoval(productKey, arguments);
       break;
