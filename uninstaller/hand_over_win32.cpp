@@ -20,9 +20,10 @@ constexpr unsigned long long kHandOverLimitMs = 60ull * 60 * 1000;
 constexpr ULONGLONG kCopyEndGraceMs = 2000;
 constexpr DWORD kCopyEndPollMs = 50;
 
-}  // namespace
-
+// Whether a read found a chained command still in the entry.
 bool StillHoldsACommand(const EntryRead& read) { return read.state == EntryRead::Read && !read.command.empty(); }
+
+}  // namespace
 
 HandOverEnd WaitThroughTheHandOver(ChainedProcess chained, EntryRead second, const std::string& productKey,
                                    const EntryValue& value) {
@@ -33,6 +34,13 @@ HandOverEnd WaitThroughTheHandOver(ChainedProcess chained, EntryRead second, con
   const ULONGLONG began = GetTickCount64();
   for (;;) {
     const bool copyRunning = handOver.Look();
+    // Read after looking: a copy that removed the entry and ended since the last read is then seen
+    // to have removed it, not taken for a cancel.
+    const EntryRead again = ReadUninstallEntry(productKey, std::string(), value);
+    if (again.state != second.state || again.command != second.command) {
+      trace::Line("hand-over: entry read again: ", DescribeRead(again).c_str());
+    }
+    second = again;
     const HandOverStep step =
         NextHandOverStep(StillHoldsACommand(second), copyRunning, GetTickCount64() - began, kHandOverLimitMs);
     if (step == HandOverStep::NoCopyLeft) {
@@ -51,11 +59,6 @@ HandOverEnd WaitThroughTheHandOver(ChainedProcess chained, EntryRead second, con
     }
     if (step != HandOverStep::Wait) break;
     Sleep(kLookAgainMs);
-    const EntryRead again = ReadUninstallEntry(productKey, std::string(), value);
-    if (again.state != second.state || again.command != second.command) {
-      trace::Line("hand-over: entry read again: ", DescribeRead(again).c_str());
-    }
-    second = again;
   }
   // The code of the copy that ended last; a copy given up on leaves no code of its own.
   return HandOverEnd{second, exit_codes::AfterTheHandOver(handOver.ExitCode(), givenUp)};
