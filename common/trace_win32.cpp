@@ -2,9 +2,7 @@
 
 #include <windows.h>
 
-#include <aclapi.h>
-#include <sddl.h>
-
+#include "admin_only_win32.h"
 #include "trace_policy.h"
 
 namespace trace {
@@ -70,84 +68,11 @@ void Refuse(const char* folder, const char* why, const char* detail = "") {
   WriteLine(false, "trace file: refused \"", folder, "\": ", why, detail);
 }
 
-// Whether `sid` stands for those who may write where the trace file lies: Administrators, SYSTEM,
-// TrustedInstaller, CREATOR OWNER (the creator's own file), or the account running this program
-// when it runs as an administrator (the one who made the folder).
-bool MayWrite(PSID sid) {
-  if (IsWellKnownSid(sid, WinBuiltinAdministratorsSid) || IsWellKnownSid(sid, WinLocalSystemSid) ||
-      IsWellKnownSid(sid, WinCreatorOwnerSid)) {
-    return true;
-  }
-  SID_IDENTIFIER_AUTHORITY nt = SECURITY_NT_AUTHORITY;
-  PSID installer = nullptr;
-  if (AllocateAndInitializeSid(&nt, 6, 80, 956008885, 3418522649, 1831038044, 1850903775, 2180152815, 0, 0, &installer)) {
-    const bool same = EqualSid(sid, installer) != FALSE;
-    (void)FreeSid(installer);
-    if (same) return true;
-  }
-  HANDLE token = nullptr;
-  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return false;
-  union {
-    TOKEN_USER user;
-    BYTE bytes[sizeof(TOKEN_USER) + SECURITY_MAX_SID_SIZE];
-  } own;
-  DWORD size = 0;
-  const bool ownAccount = GetTokenInformation(token, TokenUser, &own, sizeof(own), &size) && EqualSid(sid, own.user.User.Sid);
-  (void)CloseHandle(token);
-  if (!ownAccount) return false;
-  BYTE administrators[SECURITY_MAX_SID_SIZE];
-  DWORD sidSize = sizeof(administrators);
-  BOOL member = FALSE;
-  return CreateWellKnownSid(WinBuiltinAdministratorsSid, nullptr, administrators, &sidSize) &&
-         CheckTokenMembership(nullptr, administrators, &member) && member;
-}
-
-// Whether only those of MayWrite own the folder and may write into it: its owner, and every entry
-// of its access list that allows writing, adding, deleting or changing its access (an entry that
-// only passes on to what is made inside it aside). Says why not.
+// Whether only administrators may change the folder (admin_only_win32.h). Says why not.
 bool OnlyAdministratorsWrite(const char* folder) {
-  constexpr DWORD kWriteRights = FILE_ADD_FILE | FILE_ADD_SUBDIRECTORY | FILE_DELETE_CHILD | DELETE | WRITE_DAC |
-                                 WRITE_OWNER | GENERIC_WRITE | GENERIC_ALL;
-  PSECURITY_DESCRIPTOR descriptor = nullptr;
-  PSID owner = nullptr;
-  PACL dacl = nullptr;
-  const DWORD read = GetNamedSecurityInfoA(folder, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION,
-                                           &owner, nullptr, &dacl, nullptr, &descriptor);
-  if (read != ERROR_SUCCESS) {
-    Refuse(folder, "its owner and access cannot be read, error ", Decimal(read));
-    return false;
-  }
-  PSID untrusted = nullptr;
-  const char* why = nullptr;
-  if (owner == nullptr || !MayWrite(owner)) {
-    untrusted = owner;
-    why = "it is owned by ";
-  } else if (dacl == nullptr) {
-    why = "it has no access list, so everybody may write to it";
-  } else {
-    for (WORD index = 0; index < dacl->AceCount && why == nullptr; ++index) {
-      ACE_HEADER* ace = nullptr;
-      if (!GetAce(dacl, index, reinterpret_cast<void**>(&ace))) {
-        why = "its access list cannot be read";
-      } else if (ace->AceType == ACCESS_ALLOWED_ACE_TYPE && !(ace->AceFlags & INHERIT_ONLY_ACE)) {
-        auto* allowed = reinterpret_cast<ACCESS_ALLOWED_ACE*>(ace);
-        const PSID sid = &allowed->SidStart;
-        if ((allowed->Mask & kWriteRights) != 0 && !MayWrite(sid)) {
-          untrusted = sid;
-          why = "it may be written to by ";
-        }
-      } else if (ace->AceType != ACCESS_ALLOWED_ACE_TYPE && ace->AceType != ACCESS_DENIED_ACE_TYPE &&
-                 !(ace->AceFlags & INHERIT_ONLY_ACE)) {
-        why = "its access list holds an entry of a kind not judged here";
-      }
-    }
-  }
-  char* sidText = nullptr;
-  if (untrusted != nullptr) (void)ConvertSidToStringSidA(untrusted, &sidText);
-  if (why != nullptr) Refuse(folder, why, untrusted == nullptr ? "" : sidText != nullptr ? sidText : "(an account)");
-  if (sidText != nullptr) (void)LocalFree(sidText);
-  (void)LocalFree(descriptor);
-  return why == nullptr;
+  const access::ChangeVerdict verdict = access::WhoMayChange(folder);
+  if (verdict.why != nullptr) Refuse(folder, verdict.why, verdict.detail);
+  return verdict.why == nullptr;
 }
 
 // Opens the trace file, once, when HKLM\SOFTWARE\Policies\Tessavon\numiDesk (32-bit view) names a

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "e2e_support.h"
 #include "unique_handle.h"
 
 namespace e2e {
@@ -139,6 +140,55 @@ void SetUninstallString(const std::string& productKey, const std::string& value,
 
 RegValue GetUninstallString(const std::string& productKey) {
   return GetValue(HKEY_LOCAL_MACHINE, kUninstallRoot + productKey, "UninstallString");
+}
+
+namespace {
+const char kSessionManager[] = "SYSTEM\\CurrentControlSet\\Control\\Session Manager";
+const char kPending[] = "PendingFileRenameOperations";
+}  // namespace
+
+std::vector<std::string> PendingDeletions() {
+  std::vector<std::string> operations;
+  win::UniqueKey key;
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kSessionManager, 0, KEY_READ, key.put()) != ERROR_SUCCESS) return operations;
+  DWORD size = 0;
+  DWORD type = REG_NONE;
+  if (RegQueryValueExW(key.get(), L"PendingFileRenameOperations", nullptr, &type, nullptr, &size) != ERROR_SUCCESS) {
+    return operations;
+  }
+  EXPECT_EQ(type, static_cast<DWORD>(REG_MULTI_SZ));
+  std::wstring data(size / sizeof(wchar_t) + 2, L'\0');
+  EXPECT_EQ(RegQueryValueExW(key.get(), L"PendingFileRenameOperations", nullptr, &type,
+                             reinterpret_cast<BYTE*>(&data[0]), &size),
+            ERROR_SUCCESS);
+  std::vector<std::string> strings;
+  for (std::size_t at = 0; at < data.size() && data[at] != L'\0';) {
+    const std::size_t end = data.find(L'\0', at);
+    const std::wstring text = data.substr(at, end - at);
+    std::string narrow(text.size() * 4 + 1, '\0');
+    narrow.resize(WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), &narrow[0],
+                                      static_cast<int>(narrow.size()), nullptr, nullptr));
+    strings.push_back(narrow);
+    // Each operation is a pair: the source, then the target (empty for a deletion).
+    const std::size_t targetEnd = data.find(L'\0', end + 1);
+    const std::wstring target = data.substr(end + 1, targetEnd - end - 1);
+    if (!target.empty()) strings.back() += " -> (a rename)";
+    at = targetEnd + 1;
+  }
+  return strings;
+}
+
+void ForgetPendingDeletions() {
+  win::UniqueKey key;
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kSessionManager, 0, KEY_SET_VALUE, key.put()) != ERROR_SUCCESS) return;
+  (void)RegDeleteValueA(key.get(), kPending);
+}
+
+void RestartWindows() {
+  char system[MAX_PATH] = {};
+  ASSERT_NE(GetSystemDirectoryA(system, sizeof(system)), 0u);
+  const std::string wineboot = std::string(system) + "\\wineboot.exe";
+  ASSERT_EQ(Run(wineboot, "wineboot.exe -r", 60000), 0u) << "the restart did not end";
 }
 
 }  // namespace e2e

@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 namespace e2e {
 
@@ -44,5 +45,14 @@ void DeleteLinkKey(HKEY root, const std::string& path);
 // The product's uninstall entry "UninstallString".
 void SetUninstallString(const std::string& productKey, const std::string& value, DWORD type = REG_SZ);
 RegValue GetUninstallString(const std::string& productKey);
+
+// What Windows will do at the next restart (Session Manager's PendingFileRenameOperations): the
+// files and directories to delete, in order, as written there ("\\??\\C:\\..."). A rename
+// is listed as "SOURCE -> TARGET".
+std::vector<std::string> PendingDeletions();
+// Forgets every pending operation: a scenario's leftovers must not reach the next one's restart.
+void ForgetPendingDeletions();
+// What a restart does to files: Wine's `wineboot -r` carries out the pending operations.
+void RestartWindows();
 
 }  // namespace e2e

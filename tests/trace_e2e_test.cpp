@@ -160,13 +160,15 @@ const TraceCase kTraceCases[] = {
       "Uninstaller: key deleted: HKLM\\SOFTWARE\\Tessavon\\numiDesk",
       "Uninstaller: clean-up finished",
       "Uninstaller: exit code 0"}},
-    {"LockedFileLeftBehind", "remove", "{install}app.exe", true,
+    {"LockedFileLeftToTheRestart", "remove", "{install}app.exe", true,
      {"Uninstaller: sweep guard: \"{install}\" may be swept",
       "Uninstaller: left after the deadline: \"{install}app.exe\", error 32",
-      "Uninstaller: sweep: 2 files deleted, 1 left",
+      "Uninstaller: deleted at the next restart: \"{install}app.exe\"",
+      "Uninstaller: sweep: 2 files deleted, 0 left, 1 to go at the next restart",
       "Uninstaller: directory kept: \"{install}\", error 145",
+      "Uninstaller: directory removed at the next restart, once empty: \"{install}\"",
       "Uninstaller: clean-up finished",
-      "Uninstaller: exit code 0"}},
+      "Uninstaller: exit code 3010"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, UninstallerTrace, ::testing::ValuesIn(kTraceCases),

@@ -59,6 +59,7 @@ class UninstallScenario : public ::testing::Test {
   }
 
   static void ResetRegistry() {
+    ForgetPendingDeletions();
     DeleteKeyTree(HKEY_LOCAL_MACHINE, kUninstallRoot + std::string(kLite));
     for (HKEY root : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER}) DeleteKeyTree(root, kCompanyKey);
   }

@@ -4,7 +4,12 @@
 // chained_start_e2e_test.cpp.
 #include <gtest/gtest.h>
 
+#include <windows.h>
+
+#include <sddl.h>
+
 #include <algorithm>
+#include <initializer_list>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -1044,31 +1049,111 @@ INSTANTIATE_TEST_SUITE_P(Table, UninstallerFileLetGo, ::testing::Values("release
                            return std::string(info.param) == "delete" ? "DeletedByAnotherProcess" : "Released";
                          });
 
-TEST_F(Uninstaller, FilesLockedPastTheDeadlineStayAndTheRunEndsAboutFifteenSecondsLater) {
+// Files held open past the sweep's deadline by another program.
+class UninstallerLockedFiles : public Uninstaller {
+ protected:
+  // Starts a program that holds each of `names` open, without sharing its deletion, for a minute.
+  void Lock(std::initializer_list<const char*> names) {
+    for (const char* name : names) {
+      const std::string marker = scratch_ / (std::string(name) + ".locked");
+      lockers_.push_back(e2e::Start(e2e::Fixture("file_locker.exe"),
+                                    "file_locker.exe \"" + install_ + name + "\" 60000 \"" + marker + "\""));
+      ASSERT_TRUE(e2e::WaitUntil([&] { return e2e::FileExists(marker); }, e2e::kPatience));
+    }
+  }
+  void Unlock() {
+    for (Child& locker : lockers_) e2e::Kill(locker);
+    lockers_.clear();
+  }
+  void TearDown() override {
+    Unlock();
+    Uninstaller::TearDown();
+  }
+
+  // The name of `path` as Windows keeps it for the restart.
+  static std::string AtRestart(const std::string& path) {
+    return "\\??\\" + (path.back() == '\\' ? path.substr(0, path.size() - 1) : path);
+  }
+
+  std::vector<Child> lockers_;
+};
+
+// Files still in use at the deadline go at the next restart, and the directory with them once it is
+// empty then; the run says so with 3010 (removed, restart needed). One deadline for the whole sweep,
+// not one per file.
+TEST_F(UninstallerLockedFiles, GoAtTheNextRestartAndTheRunSaysSo) {
   ASSERT_NO_FATAL_FAILURE(InstallFiles());
   InstallSettings();
   e2e::SetUninstallString(kLite, InstallerCommand("remove", install_ + "app.exe"));
-  // Two locked files: one deadline for the whole sweep, not one per file.
-  std::vector<Child> lockers;
-  for (const char* name : {"app.exe", "system.dat"}) {
-    const std::string marker = scratch_ / (std::string(name) + ".locked");
-    lockers.push_back(e2e::Start(e2e::Fixture("file_locker.exe"),
-                                 "file_locker.exe \"" + install_ + name + "\" 60000 \"" + marker + "\""));
-    ASSERT_TRUE(e2e::WaitUntil([&] { return e2e::FileExists(marker); }, e2e::kPatience));
-  }
+  ASSERT_NO_FATAL_FAILURE(Lock({"app.exe", "system.dat"}));
 
   const ULONGLONG start = GetTickCount64();
-  EXPECT_EQ(RunUninstaller(PlaceUninstaller(), "x"), 0u);
+  EXPECT_EQ(RunUninstaller(PlaceUninstaller(), "x"), 3010u);
   const ULONGLONG elapsed = GetTickCount64() - start;
 
   EXPECT_TRUE(e2e::FileExists(install_ + "app.exe"));
   EXPECT_TRUE(e2e::FileExists(install_ + "system.dat"));
   for (const char* name : {"hidden.dat", "readonly.dat"}) EXPECT_FALSE(e2e::FileExists(install_ + name));
-  EXPECT_TRUE(e2e::DirectoryExists(install_));
   EXPECT_GE(elapsed, 15000u);
   EXPECT_LT(elapsed, 25000u);
   ExpectSettingsDeleted();
-  for (Child& locker : lockers) e2e::Kill(locker);
+  // Only what this run left: the two files, then their directory.
+  const std::vector<std::string> expected = {AtRestart(install_ + "app.exe"), AtRestart(install_ + "system.dat"),
+                                             AtRestart(install_)};
+  std::vector<std::string> pending = e2e::PendingDeletions();
+  std::sort(pending.begin(), pending.end() - (pending.empty() ? 0 : 1));
+  EXPECT_EQ(pending, expected);
+
+  Unlock();
+  e2e::RestartWindows();
+  EXPECT_FALSE(e2e::DirectoryExists(install_)) << "left: " << ::testing::PrintToString(e2e::ListFiles(install_));
+  EXPECT_TRUE(e2e::PendingDeletions().empty());
+}
+
+// Where others than administrators may change the directory, a link made before the restart could
+// send a deletion elsewhere: nothing is left to the restart, the files stay, and the run says that
+// files were left (145).
+TEST_F(UninstallerLockedFiles, StayWhereUsersMayChangeTheDirectory) {
+  ASSERT_NO_FATAL_FAILURE(InstallFiles());
+  e2e::SetUninstallString(kLite, InstallerCommand("remove", install_ + "app.exe"));
+  // Everyone may change it (Wine keeps an access list as the Unix file's mode, so only owner and
+  // Everyone stay as set).
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  ASSERT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorA(
+      "D:(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;0x1301bf;;;WD)", SDDL_REVISION_1, &descriptor, nullptr));
+  ASSERT_TRUE(SetFileSecurityA(install_.c_str(), DACL_SECURITY_INFORMATION, descriptor));
+  LocalFree(descriptor);
+  ASSERT_NO_FATAL_FAILURE(Lock({"app.exe"}));
+
+  const e2e::TracedRun run = e2e::RunTraced(PlaceUninstaller(), "Uninstaller.exe x", 60000);
+
+  EXPECT_EQ(run.exitCode, 145u);
+  const std::vector<std::string> lines = e2e::LinesOf(run, "Uninstaller");
+  EXPECT_NE(std::find(lines.begin(), lines.end(),
+                      "Uninstaller: nothing is left to the next restart: the directory is not only administrators' to "
+                      "change: it may be written to by S-1-1-0"),
+            lines.end())
+      << ::testing::PrintToString(lines);
+  EXPECT_TRUE(e2e::PendingDeletions().empty());
+  Unlock();
+  e2e::RestartWindows();
+  EXPECT_TRUE(e2e::FileExists(install_ + "app.exe"));
+  EXPECT_FALSE(e2e::FileExists(install_ + "readonly.dat"));
+}
+
+// A restart after a removal that left nothing changes nothing: a product installed again in the
+// same folder keeps its files.
+TEST_F(UninstallerLockedFiles, RestartAfterACleanRemovalChangesNothing) {
+  ASSERT_NO_FATAL_FAILURE(InstallFiles());
+  e2e::SetUninstallString(kLite, InstallerCommand("remove", install_ + "app.exe"));
+  EXPECT_EQ(RunUninstaller(PlaceUninstaller(), "x"), 0u);
+  EXPECT_FALSE(e2e::DirectoryExists(install_));
+  EXPECT_TRUE(e2e::PendingDeletions().empty());
+
+  ASSERT_TRUE(CreateDirectoryA(install_.c_str(), nullptr));
+  e2e::WriteText(install_ + "app.exe", "installed again");
+  e2e::RestartWindows();
+  EXPECT_EQ(e2e::ReadText(install_ + "app.exe"), "installed again");
 }
 
 }  // namespace

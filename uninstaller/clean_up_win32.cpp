@@ -5,6 +5,7 @@
 #include "chained_entry.h"
 #include "platform.h"
 #include "settings_keys_win32.h"
+#include "sweep_guard.h"
 #include "sweep_guard_win32.h"
 #include "sweep_win32.h"
 #include "text.h"
@@ -13,20 +14,27 @@
 
 using text::Quoted;
 
-// What is left of the product once its uninstaller has removed the entry: the sweep and the
+// What is left of the product once the uninstaller has removed the entry: the sweep and the
 // directory, where the guard allows them, held open as the folder that it really is until just
-// before its removal (only an empty directory goes); then the settings keys, the company key only
-// when no other product's key is left under it.
-void CleanUp(const std::string& installationDirectory) {
+// before its removal (only an empty directory goes; where files were left to the next restart, the
+// directory goes then too, once empty); then the settings keys, the company key only when no other
+// product's key is left under it.
+exit_codes::CleanUpEnd CleanUp(const std::string& installationDirectory) {
+  SweepResult swept;
   HeldDirectory held = HoldInstallationDirectory(installationDirectory);
   if (held.handle) {
-    DeleteMatchingFiles(EnsureTrailingBackslash(installationDirectory, platform::SystemLeadByte) + "*.*", held.folder);
+    swept = DeleteMatchingFiles(EnsureTrailingBackslash(installationDirectory, platform::SystemLeadByte) + "*.*",
+                                held.folder, held.handle.get());
     held.handle.reset();
     if (RemoveDirectoryA(installationDirectory.c_str())) {
       trace::Line("directory removed: ", Quoted(installationDirectory).c_str());
     } else {
       trace::Line("directory kept: ", Quoted(installationDirectory).c_str(), ", error ",
                   trace::Decimal(GetLastError()));
+      // After its files, so that it is empty when its turn comes at the restart.
+      if (swept.atRestart != 0 && DeleteAtRestart(WithoutTrailingBackslashes(installationDirectory, platform::SystemLeadByte))) {
+        trace::Line("directory removed at the next restart, once empty: ", Quoted(installationDirectory).c_str());
+      }
     }
   }
 
@@ -36,6 +44,8 @@ void CleanUp(const std::string& installationDirectory) {
   DeleteRegistryKey(HKEY_LOCAL_MACHINE, "SOFTWARE\\Tessavon", true);
   DeleteRegistryKey(HKEY_CURRENT_USER, "SOFTWARE\\Tessavon", true);
   trace::Line("clean-up finished");
+  if (swept.left != 0) return exit_codes::CleanUpEnd::FilesLeft;
+  return swept.atRestart != 0 ? exit_codes::CleanUpEnd::RestartNeeded : exit_codes::CleanUpEnd::Clean;
 }
 
 unsigned long RunCleanUpAfterPackageRemoval(const std::string& productKey, const std::vector<std::string>& arguments) {
@@ -54,6 +64,5 @@ unsigned long RunCleanUpAfterPackageRemoval(const std::string& productKey, const
     return trace::ExitCode(0);
   }
   trace::Line("clean-up after the package's removal: ", DescribeRead(read).c_str(), ", cleaning up");
-  CleanUp(installationDirectory);
-  return trace::ExitCode(0);
+  return trace::ExitCode(exit_codes::AfterTheCleanUp(0, CleanUp(installationDirectory)));
 }

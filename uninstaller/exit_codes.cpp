@@ -11,4 +11,10 @@ unsigned long AfterTheHandOver(unsigned long lastCode, bool givenUp) {
   return givenUp && lastCode == 0 ? kHandOverTimedOut : lastCode;
 }
 
+unsigned long AfterTheCleanUp(unsigned long code, CleanUpEnd end) {
+  const bool success = code == 0 || code == kRestartNeeded;
+  if (!success || end == CleanUpEnd::Clean) return code;
+  return end == CleanUpEnd::FilesLeft ? kFilesLeft : kRestartNeeded;
+}
+
 }  // namespace exit_codes

@@ -27,6 +27,17 @@ constexpr unsigned long kNotRemoved = 1603;
 // was still there (ERROR_TIMEOUT).
 constexpr unsigned long kHandOverTimedOut = 1460;
 
+// The clean-up left files of the product to Windows to delete at the next restart, and nothing
+// else behind (as Windows Installer's ERROR_SUCCESS_REBOOT_REQUIRED): removed, restart needed.
+constexpr unsigned long kRestartNeeded = 3010;
+// The clean-up left files of the product that it could neither delete nor leave to the next
+// restart (ERROR_DIR_NOT_EMPTY): the entry is gone, the files that the trace names are not.
+constexpr unsigned long kFilesLeft = 145;
+
+// What the clean-up left of the files that it tried to delete. Files that stay by rule (names that
+// begin with a dot, subfolders, a directory the guard refuses) are not counted.
+enum class CleanUpEnd { Clean, RestartNeeded, FilesLeft };
+
 // The exit code of a run whose uninstall command ended with `uninstallerCode`: that code, except
 // that a 0 stands for success only where the entry has gone.
 unsigned long AfterTheUninstaller(unsigned long uninstallerCode, bool entryGone);
@@ -35,5 +46,9 @@ unsigned long AfterTheUninstaller(unsigned long uninstallerCode, bool entryGone)
 // process's own while none has ended), or kHandOverTimedOut where the wait gave up on a copy still
 // at work and no copy has ended with a code of its own.
 unsigned long AfterTheHandOver(unsigned long lastCode, bool givenUp);
+
+// The exit code once the clean-up has ended as `end`, where the run would otherwise end with `code`:
+// files left outrank a restart needed, which outranks success; any other code stands.
+unsigned long AfterTheCleanUp(unsigned long code, CleanUpEnd end);
 
 }  // namespace exit_codes

@@ -42,3 +42,38 @@ TEST(HandOverExitCode, IsTheLastCopysUnlessTheWaitGaveUpWithoutOne) {
 }
 
 }  // namespace
+
+namespace {
+
+using exit_codes::CleanUpEnd;
+
+struct CleanUpCodeCase {
+  const char* name;
+  unsigned long code;  // the run's code before the clean-up's end is known
+  CleanUpEnd end;
+  unsigned long runCode;
+};
+
+class CleanUpExitCode : public ::testing::TestWithParam<CleanUpCodeCase> {};
+
+TEST_P(CleanUpExitCode, SaysWhatIsLeft) {
+  EXPECT_EQ(exit_codes::AfterTheCleanUp(GetParam().code, GetParam().end), GetParam().runCode);
+}
+
+const CleanUpCodeCase kCleanUpCodeCases[] = {
+    {"NothingLeft", 0, CleanUpEnd::Clean, 0},
+    {"LeftToTheRestart", 0, CleanUpEnd::RestartNeeded, 3010},
+    {"FilesLeft", 0, CleanUpEnd::FilesLeft, 145},
+    // The installer already asked for a restart: it stays asked for, and files left outrank it.
+    {"UninstallerRestartNothingLeft", 3010, CleanUpEnd::Clean, 3010},
+    {"UninstallerRestartLeftToTheRestart", 3010, CleanUpEnd::RestartNeeded, 3010},
+    {"UninstallerRestartFilesLeft", 3010, CleanUpEnd::FilesLeft, 145},
+    // Any other code of the uninstaller's is its own news, and stands.
+    {"UninstallerFailureFilesLeft", 5, CleanUpEnd::FilesLeft, 5},
+    {"RestartInitiatedLeftToTheRestart", 1641, CleanUpEnd::RestartNeeded, 1641},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, CleanUpExitCode, ::testing::ValuesIn(kCleanUpCodeCases),
+                         [](const ::testing::TestParamInfo<CleanUpCodeCase>& info) { return info.param.name; });
+
+}  // namespace

@@ -250,7 +250,7 @@ HeldDirectory HoldInstallationDirectory(const std::string& installationDirectory
   // The folder that it really is. Opened without FILE_SHARE_DELETE, it stays where it is while the
   // handle is held; FILE_FLAG_OPEN_REPARSE_POINT opens a link itself on Windows, not its target.
   HeldDirectory held;
-  held.handle = OpenExisting(installationDirectory, FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES,
+  held.handle = OpenExisting(installationDirectory, FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES | READ_CONTROL,
                              FILE_SHARE_READ | FILE_SHARE_WRITE, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT);
   if (!held.handle) {
     const DWORD error = GetLastError();

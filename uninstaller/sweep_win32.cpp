@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "admin_only_win32.h"
 #include "link_checks_win32.h"
 #include "paths.h"
 #include "paths_win32.h"
@@ -27,21 +28,53 @@ bool RemoveLink(const SweptFile& link, const std::string& path, const std::strin
   return false;
 }
 
+// Whether files of the directory may be left to the restart: judged once, when the first file is
+// still in use at the deadline.
+class RestartDeletion {
+ public:
+  explicit RestartDeletion(HANDLE directory) : directory_(directory) {}
+
+  bool Allowed() {
+    if (judged_) return allowed_;
+    judged_ = true;
+    const access::ChangeVerdict verdict = access::WhoMayChange(directory_);
+    allowed_ = verdict.why == nullptr;
+    if (!allowed_) {
+      trace::Line("nothing is left to the next restart: the directory is not only administrators' to change: ",
+                  verdict.why, verdict.detail);
+    }
+    return allowed_;
+  }
+
+ private:
+  HANDLE directory_;
+  bool judged_ = false;
+  bool allowed_ = false;
+};
+
 }  // namespace
 
-void DeleteMatchingFiles(const std::string& mask, const std::string& folder) {
+bool DeleteAtRestart(const std::string& path) {
+  if (MoveFileExA(path.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT)) return true;
+  trace::Line("not left to the next restart: ", text::Quoted(path).c_str(), ", error ", trace::Decimal(GetLastError()));
+  return false;
+}
+
+SweepResult DeleteMatchingFiles(const std::string& mask, const std::string& folder, HANDLE heldDirectory) {
+  SweepResult result;
   const std::string expanded = platform::FullPathOf(mask);
   WIN32_FIND_DATAA entry;
   const win::UniqueFind search(FindFirstFileA(expanded.c_str(), &entry));
   if (!search) {
     trace::Line("sweep: nothing matches ", text::Quoted(expanded).c_str());
-    return;
+    return result;
   }
 
   const ULONGLONG sweepStart = GetTickCount64();  // monotonic: clock changes do not move the deadline
   const std::string directory = paths::DirectoryPrefix(mask, platform::SystemLeadByte);
-  unsigned long deletedCount = 0;
-  unsigned long leftCount = 0;
+  unsigned long& deletedCount = result.deleted;
+  unsigned long& leftCount = result.left;
+  RestartDeletion restart(heldDirectory);
   do {
     const std::string name = entry.cFileName;
     if (name.empty() || name[0] == '.') continue;
@@ -87,9 +120,23 @@ void DeleteMatchingFiles(const std::string& mask, const std::string& folder) {
       // say): it is gone, and trying again could only wait for the deadline.
       trace::Line("already gone: ", text::Quoted(path).c_str());
     } else {
-      ++leftCount;
+      // Still in use: Windows deletes it at the next restart, by this name, which only
+      // administrators can make lead elsewhere in the meantime.
       trace::Line("left after the deadline: ", text::Quoted(path).c_str(), ", error ", trace::Decimal(error));
+      if (restart.Allowed() && DeleteAtRestart(path)) {
+        ++result.atRestart;
+        trace::Line("deleted at the next restart: ", text::Quoted(path).c_str());
+      } else {
+        ++leftCount;
+      }
     }
   } while (FindNextFileA(search.get(), &entry));
-  trace::Line("sweep: ", trace::Decimal(deletedCount), " files deleted, ", trace::Decimal(leftCount), " left");
+  if (result.atRestart == 0) {
+    trace::Line("sweep: ", trace::Decimal(deletedCount), " files deleted, ", trace::Decimal(leftCount), " left");
+  } else {
+    const std::string left = std::string(trace::Decimal(leftCount)) + " left, ";
+    trace::Line("sweep: ", trace::Decimal(deletedCount), " files deleted, ", left.c_str(),
+                trace::Decimal(result.atRestart), " to go at the next restart");
+  }
+  return result;
 }

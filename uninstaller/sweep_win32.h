@@ -1,10 +1,26 @@
 // The sweep of the installation directory: its plain files, retried until a deadline.
 #pragma once
 
+#include <windows.h>
+
 #include <string>
+
+// What became of the files that the sweep tried.
+struct SweepResult {
+  unsigned long deleted = 0;
+  unsigned long atRestart = 0;  // left to Windows to delete at the next restart
+  unsigned long left = 0;       // neither deleted nor left to the restart
+};
 
 // Deletes every plain file matching `mask`, retrying each until 15 s after the sweep began.
 // `folder` is the folder that the mask's directory really is (the held directory's final path):
 // only a file that opens as a file of that folder has its attributes reset; a link is removed as a
-// link, never followed.
-void DeleteMatchingFiles(const std::string& mask, const std::string& folder);
+// link, never followed. A file still in use at the deadline is left to Windows to delete at the
+// next restart, but only where only administrators may change the directory (`heldDirectory`, held
+// open with READ_CONTROL): anywhere else, a link made before the restart could send the deletion
+// elsewhere, and the file stays.
+SweepResult DeleteMatchingFiles(const std::string& mask, const std::string& folder, HANDLE heldDirectory);
+
+// Leaves `path` (a file, or a directory that Windows removes only if it is empty then) to Windows
+// to delete at the next restart; says why not in the trace.
+bool DeleteAtRestart(const std::string& path);

@@ -101,7 +101,8 @@ unsigned long RunUninstall(const std::string& productKey, const std::vector<std:
   }
   trace::Line("second read: ", DescribeRead(second).c_str(), ", cleaning up");
 
-  // The clean-up: the files, the directory, the settings keys.
-  CleanUp(installationDirectory);
-  return trace::ExitCode(exit_codes::AfterTheUninstaller(uninstallerCode, true));
+  // The clean-up: the files, the directory, the settings keys. Its code says what is left: files
+  // left to the next restart, or files left for good.
+  const exit_codes::CleanUpEnd cleanUp = CleanUp(installationDirectory);
+  return trace::ExitCode(exit_codes::AfterTheCleanUp(exit_codes::AfterTheUninstaller(uninstallerCode, true), cleanUp));
 }

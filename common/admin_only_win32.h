@@ -1,0 +1,25 @@
+// Whether only administrators may change a folder: the rule for the trace file's folder, and for an
+// installation directory whose locked files are left to Windows to delete at the next restart.
+#pragma once
+
+#include <windows.h>
+
+namespace access {
+
+// Why others than administrators may change a folder; `why` is null where only they may.
+struct ChangeVerdict {
+  const char* why = nullptr;
+  // What `why` names: the account as SID text ("S-1-1-0"), or an error number; may be empty.
+  char detail[192] = {};
+};
+
+// Judges the folder's owner and access list. Only these may own the folder or hold an entry that
+// lets them write, add, delete or change its access: Administrators, SYSTEM, TrustedInstaller,
+// CREATOR OWNER (the creator's own file), and the account running this program when it runs as an
+// administrator (the one who made the folder). An entry that only passes on to what is made inside
+// it is not the folder's own; an entry of a kind not judged here refuses.
+ChangeVerdict WhoMayChange(const char* folder);
+// The same, for a folder held open with READ_CONTROL.
+ChangeVerdict WhoMayChange(HANDLE folder);
+
+}  // namespace access
