@@ -35,7 +35,8 @@ constexpr unsigned long kRestartNeeded = 3010;
 constexpr unsigned long kFilesLeft = 145;
 
 // What the clean-up left of the files that it tried to delete. Files that stay by rule (names that
-// begin with a dot, subfolders, a directory the guard refuses) are not counted.
+// begin with a dot, subfolders, a directory the guard refuses, a link or a file of several names
+// that the sweep's safety rules keep) are not counted.
 enum class CleanUpEnd { Clean, RestartNeeded, FilesLeft };
 
 // The exit code of a run whose uninstall command ended with `uninstallerCode`: that code, except

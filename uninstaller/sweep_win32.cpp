@@ -73,7 +73,6 @@ SweepResult DeleteMatchingFiles(const std::string& mask, const std::string& fold
   const ULONGLONG sweepStart = GetTickCount64();  // monotonic: clock changes do not move the deadline
   const std::string directory = paths::DirectoryPrefix(mask, platform::SystemLeadByte);
   unsigned long& deletedCount = result.deleted;
-  unsigned long& leftCount = result.left;
   RestartDeletion restart(heldDirectory);
   do {
     const std::string name = entry.cFileName;
@@ -87,12 +86,12 @@ SweepResult DeleteMatchingFiles(const std::string& mask, const std::string& fold
       if (RemoveLink(file, path, folder)) {
         ++deletedCount;
       } else {
-        ++leftCount;
+        ++result.kept;
       }
       continue;
     }
     if (file.kind == SweptFile::SharedAttributes) {
-      ++leftCount;
+      ++result.kept;
       trace::Line("sweep: kept ", text::Quoted(path).c_str(), ": it has ", trace::Decimal(file.names),
                   " names, and it is read-only, hidden or system: its attributes are every name's, and a name may "
                   "lie outside the directory");
@@ -127,10 +126,11 @@ SweepResult DeleteMatchingFiles(const std::string& mask, const std::string& fold
         ++result.atRestart;
         trace::Line("deleted at the next restart: ", text::Quoted(path).c_str());
       } else {
-        ++leftCount;
+        ++result.left;
       }
     }
   } while (FindNextFileA(search.get(), &entry));
+  const unsigned long leftCount = result.left + result.kept;
   if (result.atRestart == 0) {
     trace::Line("sweep: ", trace::Decimal(deletedCount), " files deleted, ", trace::Decimal(leftCount), " left");
   } else {

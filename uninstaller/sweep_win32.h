@@ -8,8 +8,9 @@
 // What became of the files that the sweep tried.
 struct SweepResult {
   unsigned long deleted = 0;
-  unsigned long atRestart = 0;  // left to Windows to delete at the next restart
-  unsigned long left = 0;       // neither deleted nor left to the restart
+  unsigned long atRestart = 0;  // still in use at the deadline: left to Windows to delete at the next restart
+  unsigned long left = 0;       // still in use at the deadline, and not left to the restart either
+  unsigned long kept = 0;       // kept by the safety rules: a link not removable as a link, a file of several names
 };
 
 // Deletes every plain file matching `mask`, retrying each until 15 s after the sweep began.
