@@ -79,6 +79,13 @@ std::string Respell(const std::vector<std::string>& names, unsigned choice, path
 void Check(const std::string& directory, unsigned choice, paths::LeadByteTest isLead) {
   const SweepVerdict verdict = JudgeSweep(directory, kPlaces, isLead);
   FUZZ_CHECK(MaySweep(directory, kPlaces, isLead) == (verdict.reason == SweepVerdict::Allowed));
+  // The places deeper than the directory never decide: judged without them, the verdict is the same.
+  std::vector<RefusedPlace> shallow;
+  for (const RefusedPlace& place : kPlaces) {
+    if (GuardDepth(place.folder, isLead) <= GuardDepth(directory, isLead)) shallow.push_back(place);
+  }
+  const SweepVerdict withoutDeeper = JudgeSweep(directory, shallow, isLead);
+  FUZZ_CHECK(withoutDeeper.reason == verdict.reason && withoutDeeper.folder == verdict.folder);
   const std::vector<std::string> names = GuardNames(directory, isLead);
 
   // The guard form is a fixed point: compared again, it names the same folder.

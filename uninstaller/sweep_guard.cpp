@@ -118,6 +118,10 @@ std::vector<std::string> GuardNames(const std::string& path, paths::LeadByteTest
   return names;
 }
 
+std::size_t GuardDepth(const std::string& path, paths::LeadByteTest isLead) {
+  return std::max(GuardNames(path, isLead).size(), GuardNames(DrivePathOfAdminShare(path), isLead).size());
+}
+
 std::string GuardForm(const std::string& path, paths::LeadByteTest isLead) {
   std::string form;
   const std::vector<std::string> names = GuardNames(path, isLead);

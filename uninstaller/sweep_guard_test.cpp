@@ -33,6 +33,17 @@ TEST_P(SweepGuard, AllowsOnlyAFolderOfItsOwn) {
   const SweepVerdict verdict = JudgeSweep(c.directory, kShared, paths::NoLeadBytes);
   EXPECT_EQ(verdict.reason, c.reason);
   EXPECT_EQ(verdict.folder, c.matched);
+  // The Windows half reads only the places that are no deeper than the directory: without the
+  // others, the verdict is the same.
+  std::vector<RefusedPlace> shallow;
+  for (const RefusedPlace& place : kShared) {
+    if (GuardDepth(place.folder, paths::NoLeadBytes) <= GuardDepth(c.directory, paths::NoLeadBytes)) {
+      shallow.push_back(place);
+    }
+  }
+  const SweepVerdict withoutDeeper = JudgeSweep(c.directory, shallow, paths::NoLeadBytes);
+  EXPECT_EQ(withoutDeeper.reason, verdict.reason);
+  EXPECT_EQ(withoutDeeper.folder, verdict.folder);
 }
 
 const SweepCase kSweepCases[] = {
@@ -143,6 +154,16 @@ TEST(GuardNames, TakesUtf8CharactersWhole) {
   EXPECT_EQ(JudgeSweep("C:\\" + japanese + "\\a\\", places, paths::NoLeadBytes).reason, V::InsideSharedFolder);
   EXPECT_EQ(JudgeSweep("C:\\" + japanese + greek + "\\", places, paths::NoLeadBytes).reason, V::Allowed);
   EXPECT_EQ(JudgeSweep("C:\\" + japanese + " .\\x\\", places, paths::NoLeadBytes).reason, V::InsideSharedFolder);
+}
+
+TEST(GuardDepth, CountsTheNamesOfTheDeepestSpelling) {
+  EXPECT_EQ(GuardDepth("C:\\", paths::NoLeadBytes), 1u);
+  EXPECT_EQ(GuardDepth("C:\\Program Files\\numiDesk\\", paths::NoLeadBytes), 3u);
+  EXPECT_EQ(GuardDepth("C:\\a\\..\\b\\.\\c", paths::NoLeadBytes), 3u);
+  EXPECT_EQ(GuardDepth("\\\\srv\\share\\Apps", paths::NoLeadBytes), 2u);
+  EXPECT_EQ(GuardDepth("\\\\srv\\D$", paths::NoLeadBytes), 1u);
+  EXPECT_EQ(GuardDepth("\\\\srv\\D$\\Apps\\x", paths::NoLeadBytes), 3u);
+  EXPECT_EQ(GuardDepth("relative\\path", paths::NoLeadBytes), 0u);
 }
 
 TEST(DrivePathOfAdminShare, MapsOnlyDriveLetterShares) {

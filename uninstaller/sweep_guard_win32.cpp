@@ -6,6 +6,7 @@
 #include <shlobj.h>
 
 #include <algorithm>
+#include <utility>
 
 #include "chained_entry.h"
 #include "link_checks_win32.h"
@@ -213,8 +214,8 @@ std::vector<RefusedPlace> RefusedPlaces() {
     for (const char* value : values) places.push_back(RefusedPlace{RegistryFolder(view, value), false});
   }
   // The same folder comes from several sources (the running account's folders are also a profile's,
-  // and each listed profile is also a folder of the profiles folder): each spelling is made
-  // comparable once, which reads the disk, refused with everything inside it when any source says so.
+  // and each listed profile is also a folder of the profiles folder): each spelling is kept once,
+  // refused with everything inside it when any source says so.
   std::vector<RefusedPlace> distinct;
   for (const RefusedPlace& place : places) {
     if (place.folder.empty()) continue;
@@ -226,11 +227,23 @@ std::vector<RefusedPlace> RefusedPlaces() {
       same->below = same->below || place.below;
     }
   }
-  std::vector<RefusedPlace> known;
-  for (const RefusedPlace& place : distinct) {
-    known.push_back(RefusedPlace{platform::ComparablePath(place.folder), place.below});
+  return distinct;
+}
+
+ComparablePlaces::ComparablePlaces(std::vector<RefusedPlace> places) : places_(std::move(places)) {
+  for (const RefusedPlace& place : places_) {
+    depths_.push_back(GuardDepth(platform::FullPathOf(place.folder), platform::SystemLeadByte));
   }
-  return known;
+}
+
+const std::vector<RefusedPlace>& ComparablePlaces::For(const std::string& judged) {
+  const std::size_t depth = GuardDepth(judged, platform::SystemLeadByte);
+  for (std::size_t i = 0; i < places_.size(); ++i) {
+    if (depths_[i] > depth) continue;
+    comparable_.push_back(RefusedPlace{platform::ComparablePath(places_[i].folder), places_[i].below});
+    depths_[i] = kRead;
+  }
+  return comparable_;
 }
 
 HeldDirectory HoldInstallationDirectory(const std::string& installationDirectory) {
@@ -239,9 +252,9 @@ HeldDirectory HoldInstallationDirectory(const std::string& installationDirectory
     trace::Line(DescribeSweepVerdict(SweepVerdict{SweepVerdict::NotFullPath, std::string()}, installationDirectory).c_str());
     return HeldDirectory{};
   }
-  const std::vector<RefusedPlace> places = RefusedPlaces();
+  ComparablePlaces places(RefusedPlaces());
   const std::string judged = platform::ComparablePath(installationDirectory);
-  const SweepVerdict verdict = JudgeSweep(judged, places, platform::SystemLeadByte);
+  const SweepVerdict verdict = JudgeSweep(judged, places.For(judged), platform::SystemLeadByte);
   if (verdict.reason != SweepVerdict::Allowed) {
     trace::Line(DescribeSweepVerdict(verdict, installationDirectory).c_str());
     return HeldDirectory{};
@@ -278,8 +291,9 @@ HeldDirectory HoldInstallationDirectory(const std::string& installationDirectory
       GetFileAttributesA(WithoutTrailingBackslashes(installationDirectory, platform::SystemLeadByte).c_str());
   const bool isLink = ((attributes | (named == INVALID_FILE_ATTRIBUTES ? 0 : named)) & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
   const std::string linkTarget = isLink ? LinkTarget(installationDirectory, held.folder) : held.folder;
-  const FinalPathVerdict opened = JudgeFinalPath(isLink, judged, platform::ComparablePath(held.folder), places,
-                                                platform::SystemLeadByte);
+  const std::string finalPath = platform::ComparablePath(held.folder);
+  const FinalPathVerdict opened =
+      JudgeFinalPath(isLink, judged, finalPath, places.For(finalPath), platform::SystemLeadByte);
   trace::Line(DescribeFinalPathVerdict(opened, installationDirectory, linkTarget).c_str());
   if (opened.reason != FinalPathVerdict::Allowed) return HeldDirectory{};
   return held;

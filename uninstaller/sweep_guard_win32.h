@@ -13,8 +13,24 @@
 // OneDrive) in every profile the machine has, and wherever the running account's, or a signed-in
 // person's, are redirected. Themselves only: Program Files and Common Files of both views,
 // ProgramData, the profiles folder and every profile, the running account's AppData folders, and
-// the temporary folders. Each as a comparable path.
+// the temporary folders. Each once, as the system spells it.
 std::vector<RefusedPlace> RefusedPlaces();
+
+// The refused places as the guard compares them. Making a place comparable reads its long form
+// from the disk, so each is read only once a judged path has as many names as the place has: a
+// deeper place can neither be that folder nor hold it.
+class ComparablePlaces {
+ public:
+  explicit ComparablePlaces(std::vector<RefusedPlace> places);
+  // The places that could decide `judged` (a comparable path), and those read for an earlier one.
+  const std::vector<RefusedPlace>& For(const std::string& judged);
+
+ private:
+  static constexpr std::size_t kRead = static_cast<std::size_t>(-1);
+  std::vector<RefusedPlace> places_;
+  std::vector<std::size_t> depths_;  // each place's depth, kRead once it is read
+  std::vector<RefusedPlace> comparable_;
+};
 
 // The installation directory, held open for the sweep: while `handle` is open (without
 // FILE_SHARE_DELETE), the folder cannot be renamed, moved or deleted, so no other folder or link
