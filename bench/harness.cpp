@@ -319,7 +319,7 @@ void BenchSweep(bool attributed, int rounds) {
   const std::string cmd = Fixed(Median(c[3].times), 1);
   const double safeRatio = MedianRatio(c[0], c[4], &c[1]);
   rows.push_back(Row{what + ", against the least safe loop", ours, Fixed(Median(c[4].times), 1), Fixed(safeRatio, 3),
-                     Fixed(MinimumRatio(c[0], c[4], &c[1]), 3), "<= 1.10", Verdict(safeRatio, 1.10), cmd,
+                     Fixed(MinimumRatio(c[0], c[4], &c[1]), 3), "<= 1.05", Verdict(safeRatio, 1.05), cmd,
                      Fixed(MedianRatio(c[0], c[3], &c[1]), 3)});
   // Against the least loop of plain calls (SetFileAttributesA, DeleteFileA), which follows links.
   rows.push_back(Row{what + ", against the least loop of plain calls", ours, Fixed(Median(c[2].times), 1),
@@ -333,8 +333,9 @@ void BenchSweep(bool attributed, int rounds) {
 
 // The same three programs on an empty directory: what the uninstall run costs apart from the
 // files (process start, user32, the shell, registry reads, the folder guard, the settings keys).
+// Goal: within 60 ms of the least loop.
 void BenchSweepFixedCost(int rounds) {
-  const std::string what = "(for comparison) uninstall run on an empty directory";
+  const std::string what = "Uninstall run on an empty directory, against the least loop";
   std::fprintf(stderr, "%s ", what.c_str());
   auto prepare = [] { EmptyDirectory(kSweep); };
   auto prepareUninstall = [] {
@@ -356,7 +357,8 @@ void BenchSweepFixedCost(int rounds) {
   const double ours = Median(c[0].times) - Median(c[1].times);
   rows.push_back(Row{what, Fixed(ours, 1) + " (" + Fixed(Median(c[0].times), 1) + " - " + Fixed(Median(c[1].times), 1) + ")",
                      Fixed(Median(c[2].times), 1), Fixed(MedianRatio(c[0], c[2], &c[1]), 3),
-                     Fixed(MinimumRatio(c[0], c[2], &c[1]), 3), "", "", "", ""});
+                     Fixed(MinimumRatio(c[0], c[2], &c[1]), 3), "<= least + 60 ms",
+                     ours <= Median(c[2].times) + 60 ? "met" : "**missed**", "", ""});
 }
 
 void BenchCopy(int rounds) {

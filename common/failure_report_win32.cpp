@@ -11,9 +11,7 @@
 
 #include "failure_support_win32.h"
 #include "failure_text.h"
-#include "paths.h"
 #include "platform.h"
-#include "read_whole.h"
 
 namespace failure {
 
@@ -25,25 +23,42 @@ struct Failure {
   const void* address;  // where it happened
 };
 
-std::string ModuleFileName(HMODULE module) {
-  if (module == nullptr) return "unknown";
-  const std::string path = platform::ReadWhole([module](char* buffer, std::size_t size) -> std::size_t {
-    return GetModuleFileNameA(module, buffer, static_cast<DWORD>(size));
-  });
-  return paths::FileNamePart(path, platform::SystemLeadByte);
+// The file name of `module` ("unknown" for none), written into `name` without the heap.
+void WriteModuleFileName(HMODULE module, char (&name)[MAX_PATH]) {
+  char path[MAX_PATH] = {};
+  const DWORD length = module == nullptr ? 0 : GetModuleFileNameA(module, path, sizeof(path));
+  if (length == 0 || length >= sizeof(path)) {
+    (void)lstrcpynA(name, "unknown", sizeof(name));
+    return;
+  }
+  // The name begins after the last backslash that is not the trail byte of a double-byte character.
+  DWORD start = 0;
+  for (DWORD at = 0; at < length;) {
+    if (platform::SystemLeadByte(static_cast<unsigned char>(path[at])) && at + 1 < length) {
+      at += 2;
+      continue;
+    }
+    if (path[at] == '\\') start = at + 1;
+    ++at;
+  }
+  (void)lstrcpynA(name, path + start, sizeof(name));
 }
 
 DWORD g_reportingThread = 0;  // the thread that builds a report, while it does
 
 [[noreturn]] void Report(const Failure& failure) {
-  // A failure while this thread builds its report (memory running out for its text) ends the
-  // process as the report would, without a box, rather than starting the report over and over.
+  // A failure while this thread builds its report ends the process as the report would, without a
+  // box, rather than starting the report over and over. The text is built without the heap, so
+  // memory that is used up still gets its report.
   if (g_reportingThread == GetCurrentThreadId()) ExitProcess(1);
   g_reportingThread = GetCurrentThreadId();
   const Site site = SiteOf(failure.address);
-  const std::string text =
-      ApplicationErrorText(failure.typeName, ModuleFileName(site.module), site.relative, failure.message);
-  MessageBoxA(nullptr, text.c_str(), "Application Error", MB_OK | MB_ICONSTOP | MB_TASKMODAL);
+  static char module[MAX_PATH];
+  WriteModuleFileName(site.module, module);
+  static char text[kFailureTextSize];
+  WriteApplicationErrorText(text, sizeof(text), failure.typeName.c_str(), module, site.relative,
+                            failure.message.c_str());
+  ShowFailure(text, "Application Error");
   ExitProcess(1);
 }
 

@@ -1,5 +1,7 @@
 #include "failure_support_win32.h"
 
+#include "trace.h"
+
 namespace failure {
 
 namespace {
@@ -83,6 +85,34 @@ void ReportFailure(const EXCEPTION_RECORD& record, ReportFunction report) {
   }
   report(record);
   ExitProcess(1);  // not reached: a report ends the process
+}
+
+bool ABoxCanBeAnswered() {
+  OSVERSIONINFOEXA vista = {};
+  vista.dwOSVersionInfoSize = sizeof(vista);
+  vista.dwMajorVersion = 6;
+  const bool isolatedSessionZero =
+      VerifyVersionInfoA(&vista, VER_MAJORVERSION, VerSetConditionMask(0, VER_MAJORVERSION, VER_GREATER_EQUAL)) != FALSE;
+  DWORD session = 0;
+  if (isolatedSessionZero && ProcessIdToSessionId(GetCurrentProcessId(), &session) && session == 0) return false;
+  const HWINSTA station = GetProcessWindowStation();
+  USEROBJECTFLAGS flags = {};
+  DWORD needed = 0;
+  if (station == nullptr || !GetUserObjectInformationA(station, UOI_FLAGS, &flags, sizeof(flags), &needed)) return false;
+  return (flags.dwFlags & WSF_VISIBLE) != 0;
+}
+
+void ShowFailure(const char* text, const char* title) {
+  if (ABoxCanBeAnswered()) {
+    (void)MessageBoxA(nullptr, text, title, MB_OK | MB_ICONSTOP | MB_TASKMODAL);
+    return;
+  }
+  // One line: the text's line break becomes a blank.
+  char line[kFailureTextSize];
+  int at = 0;
+  for (; text[at] != '\0' && at + 1 < static_cast<int>(sizeof(line)); ++at) line[at] = text[at] == '\n' ? ' ' : text[at];
+  line[at] = '\0';
+  trace::Line("failure shown to nobody, no box: ", title, ": ", line);
 }
 
 }  // namespace failure

@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <cstddef>
 #include <cstdint>
 
 namespace failure {
@@ -29,5 +30,17 @@ Site SiteOf(const void* address);
 // little stack for building a text and showing a box, so that report runs on a thread of its own
 // while the failing thread waits; every other report runs where the failure happened.
 [[noreturn]] void ReportFailure(const EXCEPTION_RECORD& record, ReportFunction report);
+
+// Whether a box shown now can be answered: the process runs on a visible window station (not a
+// service's), and not in session 0 of Windows Vista and later, where nobody signs in. Anywhere else
+// a box waits for ever for an answer nobody can give, and so would whoever waits for the program.
+bool ABoxCanBeAnswered();
+
+// The most of a failure's text that is shown (a longer one is cut short).
+constexpr std::size_t kFailureTextSize = 2048;
+
+// Shows `text` in a task-modal box titled `title`, with the stop icon, where it can be answered;
+// anywhere else writes the title and the text as one line of the trace. Uses no heap.
+void ShowFailure(const char* text, const char* title);
 
 }  // namespace failure

@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cstddef>
+#include <string>
 
 #include "runtime_error_text.h"
 
@@ -9,9 +10,34 @@ namespace failure {
 
 std::string ApplicationErrorText(const std::string& typeName, const std::string& moduleName,
                                  std::uint32_t relativeAddress, const std::string& message) {
-  const bool endsWithDot = !message.empty() && message.back() == '.';
-  return "Exception " + typeName + " in module " + moduleName + " at " + HexText(relativeAddress, 8) + ".\n" +
-         message + (endsWithDot ? "" : ".");
+  std::string text(typeName.size() + moduleName.size() + message.size() + sizeof("Exception  in module  at 00000000.\n."),
+                   '\0');
+  WriteApplicationErrorText(&text[0], text.size(), typeName.c_str(), moduleName.c_str(), relativeAddress,
+                            message.c_str());
+  text.resize(text.find('\0'));
+  return text;
+}
+
+void WriteApplicationErrorText(char* out, std::size_t size, const char* typeName, const char* moduleName,
+                               std::uint32_t relativeAddress, const char* message) {
+  if (size == 0) return;
+  std::size_t at = 0;
+  const auto append = [&](const char* part) {
+    for (; *part != '\0' && at + 1 < size; ++part) out[at++] = *part;
+  };
+  char address[9] = {};
+  WriteHex(address, relativeAddress, 8);
+  append("Exception ");
+  append(typeName);
+  append(" in module ");
+  append(moduleName);
+  append(" at ");
+  append(address);
+  append(".\n");
+  append(message);
+  const bool endsWithDot = message[0] != '\0' && message[std::char_traits<char>::length(message) - 1] == '.';
+  if (!endsWithDot) append(".");
+  out[at] = '\0';
 }
 
 std::string HexText(unsigned long long value, int digits) {

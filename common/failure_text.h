@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdarg>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -12,6 +13,11 @@ namespace failure {
 // hexadecimal digits.
 std::string ApplicationErrorText(const std::string& typeName, const std::string& moduleName,
                                  std::uint32_t relativeAddress, const std::string& message);
+
+// The same text written into `out` (`size` bytes, the NUL included; a longer text is cut short)
+// without the heap, so that a program whose memory is used up can still report it.
+void WriteApplicationErrorText(char* out, std::size_t size, const char* typeName, const char* moduleName,
+                               std::uint32_t relativeAddress, const char* message);
 
 // `value` as at least `digits` upper-case hexadecimal digits.
 std::string HexText(unsigned long long value, int digits);

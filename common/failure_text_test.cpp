@@ -24,6 +24,21 @@ TEST(ApplicationErrorText, AddsNoSecondDotAndTakesOutsideTextLiterally) {
   EXPECT_EQ(failure::ApplicationErrorText("E", "m", 1, ""), "Exception E in module m at 00000001.\n.");
 }
 
+// Written into a fixed buffer, as a report whose memory is used up writes it: whole where it fits,
+// cut short (and ended) where it does not, never beyond the buffer.
+TEST(ApplicationErrorText, IntoAFixedBufferIsCutShortAndEnded) {
+  char text[64];
+  std::memset(text, '#', sizeof(text));
+  failure::WriteApplicationErrorText(text, 48, "EOutOfMemory", "Uninstaller.exe", 0x10, "Out of memory");
+  EXPECT_EQ(std::string(text), std::string("Exception EOutOfMemory in module Uninstaller.exe at 00000010.\nOut of memory.")
+                                   .substr(0, 47));
+  EXPECT_EQ(text[48], '#') << "written beyond the buffer";
+  failure::WriteApplicationErrorText(text, 1, "E", "m", 1, "x");
+  EXPECT_EQ(text[0], '\0');
+  failure::WriteApplicationErrorText(text, sizeof(text), "E", "m", 1, "x");
+  EXPECT_EQ(std::string(text), "Exception E in module m at 00000001.\nx.");
+}
+
 std::string RuntimeErrorText(int number, std::uint32_t address) {
   char text[failure::kRuntimeErrorTextSize];
   std::memset(text, '#', sizeof(text));

@@ -23,7 +23,7 @@ void ReportRuntimeError(const EXCEPTION_RECORD& record) {
   const int number = RuntimeErrorNumber(record.ExceptionCode);
   char text[kRuntimeErrorTextSize];
   RuntimeErrorText(number, SiteOf(record.ExceptionAddress).relative, text);
-  MessageBoxA(nullptr, text, "Error", MB_OK | MB_ICONSTOP | MB_TASKMODAL);
+  ShowFailure(text, "Error");
   ExitProcess(static_cast<UINT>(number));
 }
 

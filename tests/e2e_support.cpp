@@ -44,10 +44,12 @@ std::string Fixture(const std::string& name) {
 }
 
 bool CreateProcessForTest(const std::string& application, std::string commandLine, DWORD flags,
-                          const std::string& directory, PROCESS_INFORMATION* info) {
+                          const std::string& directory, PROCESS_INFORMATION* info, const std::string& desktop) {
   for (int attempt = 1;; ++attempt) {
     STARTUPINFOA startup = {};
     startup.cb = sizeof(startup);
+    std::string desktopName = desktop;
+    if (!desktopName.empty()) startup.lpDesktop = &desktopName[0];
     std::string line = commandLine;
     if (CreateProcessA(application.empty() ? nullptr : application.c_str(), &line[0], nullptr, nullptr, FALSE, flags,
                        nullptr, directory.empty() ? nullptr : directory.c_str(), &startup, info)) {
@@ -64,11 +66,11 @@ bool CreateProcessForTest(const std::string& application, std::string commandLin
   }
 }
 
-Child Start(const std::string& application, const std::string& commandLine,
-            const std::string& directory) {
+Child Start(const std::string& application, const std::string& commandLine, const std::string& directory,
+            const std::string& desktop) {
   PROCESS_INFORMATION info = {};
   Child child;
-  if (!CreateProcessForTest(application, commandLine, 0, directory, &info)) {
+  if (!CreateProcessForTest(application, commandLine, 0, directory, &info, desktop)) {
     ADD_FAILURE() << "cannot start " << application << ": error " << GetLastError();
     return child;
   }

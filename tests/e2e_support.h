@@ -35,13 +35,16 @@ struct Child {
 // CreateProcessA, tried again (up to three times in all) when Wine's loader gave up on the new
 // process before any of its code ran (ERROR_INTERNAL_ERROR, seen on a loaded CI machine): the
 // program under test never ran, so the start is not what a case judges. Any other failure is returned at once, with GetLastError kept.
+// `desktop` names the window station and desktop to start it on ("Station\\Desktop"); empty: this
+// process's own.
 bool CreateProcessForTest(const std::string& application, std::string commandLine, DWORD flags,
-                          const std::string& directory, PROCESS_INFORMATION* info);
+                          const std::string& directory, PROCESS_INFORMATION* info, const std::string& desktop = "");
 
 // Starts `application` with exactly `commandLine` (which need not name the program). Without an
 // application, the program is the command line's first item, as when Windows runs a command.
+// `desktop` as for CreateProcessForTest.
 Child Start(const std::string& application, const std::string& commandLine,
-            const std::string& directory = "");
+            const std::string& directory = "", const std::string& desktop = "");
 // The exit code, or STILL_ACTIVE when the process did not end within `ms`.
 DWORD WaitExit(const Child& child, DWORD ms);
 // Starts and waits; STILL_ACTIVE (and the process killed) when it outlives `ms`.

@@ -8,6 +8,7 @@
 #include <tuple>
 
 #include "e2e_support.h"
+#include "registry_support.h"
 
 namespace {
 
@@ -173,5 +174,67 @@ INSTANTIATE_TEST_SUITE_P(Table, LibraryFailure,
                          [](const ::testing::TestParamInfo<std::tuple<FailureCase, Build>>& info) {
                            return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
                          });
+
+// ---- Where nobody can answer a box ----
+
+// A service's window station, which nobody sees, with a desktop: a program started there stands
+// for one run by a service or a management tool with nobody at the screen.
+class UnseenFailure : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const HWINSTA own = GetProcessWindowStation();
+    station_ = CreateWindowStationA("NumiDeskUnseen", 0, WINSTA_ALL_ACCESS, nullptr);
+    ASSERT_NE(station_, nullptr) << GetLastError();
+    USEROBJECTFLAGS flags = {};
+    DWORD needed = 0;
+    ASSERT_TRUE(GetUserObjectInformationA(station_, UOI_FLAGS, &flags, sizeof(flags), &needed));
+    ASSERT_EQ(flags.dwFlags & WSF_VISIBLE, 0u) << "the window station is visible";
+    ASSERT_TRUE(SetProcessWindowStation(station_));
+    desktop_ = CreateDesktopA("Default", nullptr, nullptr, 0, GENERIC_ALL, nullptr);
+    ASSERT_TRUE(SetProcessWindowStation(own));
+    ASSERT_NE(desktop_, nullptr) << GetLastError();
+  }
+  void TearDown() override {
+    if (desktop_ != nullptr) CloseDesktop(desktop_);
+    if (station_ != nullptr) CloseWindowStation(station_);
+  }
+  HWINSTA station_ = nullptr;
+  HDESK desktop_ = nullptr;
+};
+
+struct UnseenCase {
+  const char* style;
+  const char* mode;
+  DWORD exitCode;
+  const char* line;  // how the report's line in the trace file begins
+};
+
+// No box waits there for ever: the report goes to the trace (here the trace file that the
+// machine's policy asks for), and the program ends at once with its code, in both report styles.
+TEST_F(UnseenFailure, EndsOnItsOwnWithItsCodeAndTracesTheReport) {
+  const char kPolicyKey[] = "SOFTWARE\\Policies\\Tessavon\\numiDesk";
+  const UnseenCase cases[] = {
+      {"application", "access", 1,
+       "failure shown to nobody, no box: Application Error: Exception EAccessViolation in module failing_program.exe at "},
+      {"application", "memory", 1,
+       "failure shown to nobody, no box: Application Error: Exception EOutOfMemory in module failing_program.exe at "},
+      {"runtime", "access", 216, "failure shown to nobody, no box: Error: Runtime error 216 at "},
+  };
+  for (const UnseenCase& c : cases) {
+    SCOPED_TRACE(std::string(c.style) + " " + c.mode);
+    e2e::ScratchDir scratch(std::string("unseen-") + c.style + "-" + c.mode);
+    e2e::SetString(HKEY_LOCAL_MACHINE, kPolicyKey, "TraceFolder", scratch.path());
+    e2e::Child child =
+        e2e::Start(e2e::Fixture(kAsShipped),
+                   "failing_program.exe " + std::string(c.style) + " " + c.mode + " \"" + scratch / "rva.txt" + "\"", "",
+                   "NumiDeskUnseen\\Default");
+    const DWORD exitCode = e2e::WaitExit(child, e2e::kPatience);
+    if (exitCode == STILL_ACTIVE) e2e::Kill(child);
+    e2e::DeleteKeyTree(HKEY_LOCAL_MACHINE, "SOFTWARE\\Policies\\Tessavon");
+    EXPECT_EQ(exitCode, c.exitCode) << "a box waits where nobody sees it";
+    const std::string trace = e2e::ReadText(scratch / "numiDesk-trace.log");
+    EXPECT_NE(trace.find(c.line), std::string::npos) << trace;
+  }
+}
 
 }  // namespace
