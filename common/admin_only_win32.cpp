@@ -55,9 +55,10 @@ ChangeVerdict Unreadable(DWORD error) {
   return verdict;
 }
 
-ChangeVerdict Judge(PSID owner, PACL dacl) {
-  constexpr DWORD kWriteRights = FILE_ADD_FILE | FILE_ADD_SUBDIRECTORY | FILE_DELETE_CHILD | DELETE | WRITE_DAC |
-                                 WRITE_OWNER | GENERIC_WRITE | GENERIC_ALL;
+constexpr DWORD kWriteRights = FILE_ADD_FILE | FILE_ADD_SUBDIRECTORY | FILE_DELETE_CHILD | DELETE | WRITE_DAC |
+                               WRITE_OWNER | GENERIC_WRITE | GENERIC_ALL;
+
+ChangeVerdict Judge(PSID owner, PACL dacl, DWORD rights) {
   ChangeVerdict verdict;
   PSID untrusted = nullptr;
   if (owner == nullptr || !MayWrite(owner)) {
@@ -73,7 +74,7 @@ ChangeVerdict Judge(PSID owner, PACL dacl) {
       } else if (ace->AceType == ACCESS_ALLOWED_ACE_TYPE && !(ace->AceFlags & INHERIT_ONLY_ACE)) {
         auto* allowed = reinterpret_cast<ACCESS_ALLOWED_ACE*>(ace);
         const PSID sid = &allowed->SidStart;
-        if ((allowed->Mask & kWriteRights) != 0 && !MayWrite(sid)) {
+        if ((allowed->Mask & rights) != 0 && !MayWrite(sid)) {
           untrusted = sid;
           verdict.why = "it may be written to by ";
         }
@@ -100,14 +101,16 @@ constexpr SECURITY_INFORMATION kOwnerAndAccess = OWNER_SECURITY_INFORMATION | DA
 
 }  // namespace
 
-ChangeVerdict WhoMayChange(const char* folder) {
+ChangeVerdict WhoMayChange(const char* folder) { return WhoHas(folder, kWriteRights); }
+
+ChangeVerdict WhoHas(const char* folder, DWORD rights) {
   PSECURITY_DESCRIPTOR descriptor = nullptr;
   PSID owner = nullptr;
   PACL dacl = nullptr;
   const DWORD read = GetNamedSecurityInfoA(folder, SE_FILE_OBJECT, kOwnerAndAccess, &owner, nullptr, &dacl, nullptr,
                                            &descriptor);
   if (read != ERROR_SUCCESS) return Unreadable(read);
-  const ChangeVerdict verdict = Judge(owner, dacl);
+  const ChangeVerdict verdict = Judge(owner, dacl, rights);
   (void)LocalFree(descriptor);
   return verdict;
 }
@@ -118,7 +121,7 @@ ChangeVerdict WhoMayChange(HANDLE folder) {
   PACL dacl = nullptr;
   const DWORD read = GetSecurityInfo(folder, SE_FILE_OBJECT, kOwnerAndAccess, &owner, nullptr, &dacl, nullptr, &descriptor);
   if (read != ERROR_SUCCESS) return Unreadable(read);
-  const ChangeVerdict verdict = Judge(owner, dacl);
+  const ChangeVerdict verdict = Judge(owner, dacl, kWriteRights);
   (void)LocalFree(descriptor);
   return verdict;
 }

@@ -22,4 +22,11 @@ ChangeVerdict WhoMayChange(const char* folder);
 // The same, for a folder held open with READ_CONTROL.
 ChangeVerdict WhoMayChange(HANDLE folder);
 
+// The rights that let somebody move, rename or replace a folder, or give themselves those rights:
+// on the folder itself, and (FILE_DELETE_CHILD) on the folder that holds it.
+constexpr DWORD kMoveRights = DELETE | FILE_DELETE_CHILD | WRITE_DAC | WRITE_OWNER | GENERIC_ALL;
+
+// As WhoMayChange, for `rights` only.
+ChangeVerdict WhoHas(const char* folder, DWORD rights);
+
 }  // namespace access

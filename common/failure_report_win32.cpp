@@ -11,17 +11,25 @@
 
 #include "failure_support_win32.h"
 #include "failure_text.h"
+#include "runtime_error_text.h"
 #include "platform.h"
 
 namespace failure {
 
 namespace {
 
+// What a report shows, held without the heap: the message in a buffer of its own.
 struct Failure {
-  std::string typeName;
-  std::string message;
+  const char* typeName;
+  char message[512];
   const void* address;  // where it happened
 };
+
+Failure MakeFailure(const char* typeName, const char* message, const void* address) {
+  Failure failure{typeName, {}, address};
+  (void)lstrcpynA(failure.message, message, sizeof(failure.message));
+  return failure;
+}
 
 // The file name of `module` ("unknown" for none), written into `name` without the heap.
 void WriteModuleFileName(HMODULE module, char (&name)[MAX_PATH]) {
@@ -44,48 +52,59 @@ void WriteModuleFileName(HMODULE module, char (&name)[MAX_PATH]) {
   (void)lstrcpynA(name, path + start, sizeof(name));
 }
 
-DWORD g_reportingThread = 0;  // the thread that builds a report, while it does
+volatile LONG g_reportingThread = 0;  // the thread that reports, once one does
 
 [[noreturn]] void Report(const Failure& failure) {
-  // A failure while this thread builds its report ends the process as the report would, without a
-  // box, rather than starting the report over and over. The text is built without the heap, so
-  // memory that is used up still gets its report.
-  if (g_reportingThread == GetCurrentThreadId()) ExitProcess(1);
-  g_reportingThread = GetCurrentThreadId();
+  // One report per process. A failure while this thread builds its report ends the process as the
+  // report would, without a box, rather than starting the report over and over; another thread
+  // that fails meanwhile waits for the report to end the process. The text is built without the
+  // heap, so memory that is used up still gets its report.
+  const LONG self = static_cast<LONG>(GetCurrentThreadId());
+  const LONG reporting = InterlockedCompareExchange(&g_reportingThread, self, 0);
+  if (reporting == self) ExitProcess(1);
+  if (reporting != 0) {
+    for (;;) Sleep(INFINITE);
+  }
   const Site site = SiteOf(failure.address);
   static char module[MAX_PATH];
   WriteModuleFileName(site.module, module);
   static char text[kFailureTextSize];
-  WriteApplicationErrorText(text, sizeof(text), failure.typeName.c_str(), module, site.relative,
-                            failure.message.c_str());
+  WriteApplicationErrorText(text, sizeof(text), failure.typeName, module, site.relative, failure.message);
   ShowFailure(text, "Application Error");
   ExitProcess(1);
 }
 
+// `text` followed by `value` as eight (or sixteen) hexadecimal digits, into `out`.
+void WithHex(char* out, std::size_t size, const char* text, unsigned long long value, int digits) {
+  const int length = lstrlenA(text);
+  if (static_cast<std::size_t>(length + digits) + 1 > size) return;
+  CopyMemory(out, text, static_cast<std::size_t>(length));
+  WriteHex(out + length, value, digits);
+  out[length + digits] = '\0';
+}
+
 Failure FromSystemException(const EXCEPTION_RECORD& record) {
-  Failure failure{"EExternalException", "External exception " + HexText(record.ExceptionCode, 8),
-                  record.ExceptionAddress};
+  Failure failure{"EExternalException", {}, record.ExceptionAddress};
+  WithHex(failure.message, sizeof(failure.message), "External exception ", record.ExceptionCode, 8);
   switch (record.ExceptionCode) {
     case EXCEPTION_ACCESS_VIOLATION: {
       failure.typeName = "EAccessViolation";
       const ULONG_PTR operation = record.NumberParameters >= 2 ? record.ExceptionInformation[0] : 0;
-      const char* verb = operation == 1 ? "writing" : operation == 8 ? "executing" : "reading";
-      failure.message = std::string("Access violation ") + verb + " address " +
-                        HexText(record.NumberParameters >= 2 ? record.ExceptionInformation[1] : 0,
-                                2 * sizeof(void*));
+      const char* verb = operation == 1 ? "Access violation writing address "
+                         : operation == 8 ? "Access violation executing address "
+                                          : "Access violation reading address ";
+      WithHex(failure.message, sizeof(failure.message), verb,
+              record.NumberParameters >= 2 ? record.ExceptionInformation[1] : 0, 2 * sizeof(void*));
       break;
     }
     case STATUS_NO_MEMORY:
-      failure.typeName = "EOutOfMemory";
-      failure.message = "Out of memory";
+      failure = MakeFailure("EOutOfMemory", "Out of memory", record.ExceptionAddress);
       break;
     case EXCEPTION_STACK_OVERFLOW:
-      failure.typeName = "EStackOverflow";
-      failure.message = "Stack overflow";
+      failure = MakeFailure("EStackOverflow", "Stack overflow", record.ExceptionAddress);
       break;
     case EXCEPTION_INT_DIVIDE_BY_ZERO:
-      failure.typeName = "EDivByZero";
-      failure.message = "Division by zero";
+      failure = MakeFailure("EDivByZero", "Division by zero", record.ExceptionAddress);
       break;
     default:
       break;
@@ -99,8 +118,8 @@ int (*g_body)() = nullptr;
 DWORD g_bodyThread = 0;  // the thread the body runs on, while it runs
 
 // A C++ exception carries no address of its own: it is reported at the body.
-[[noreturn]] void ReportAtBody(const std::string& typeName, const std::string& message) {
-  Report(Failure{typeName, message, reinterpret_cast<const void*>(g_body)});
+[[noreturn]] void ReportAtBody(const char* typeName, const char* message) {
+  Report(MakeFailure(typeName, message, reinterpret_cast<const void*>(g_body)));
 }
 
 int BodyOnItsThread() {
@@ -119,7 +138,7 @@ int CatchingBody() {
   } catch (const std::bad_alloc&) {
     ReportAtBody("EOutOfMemory", "Out of memory");
   } catch (const std::exception& e) {
-    ReportAtBody(ReadableTypeName(typeid(e).name()), e.what());
+    ReportAtBody(ReadableTypeName(typeid(e).name()).c_str(), e.what());
   } catch (...) {
     ReportAtBody("Exception", "Unknown exception");
   }

@@ -40,7 +40,8 @@ bool ABoxCanBeAnswered();
 constexpr std::size_t kFailureTextSize = 2048;
 
 // Shows `text` in a task-modal box titled `title`, with the stop icon, where it can be answered;
-// anywhere else writes the title and the text as one line of the trace. Uses no heap.
+// anywhere else writes the title and the text as one line of the trace (a line of over about
+// 460 characters needs the heap, and is lost where there is none).
 void ShowFailure(const char* text, const char* title);
 
 }  // namespace failure

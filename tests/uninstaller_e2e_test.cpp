@@ -1110,36 +1110,58 @@ TEST_F(UninstallerLockedFiles, GoAtTheNextRestartAndTheRunSaysSo) {
   EXPECT_TRUE(e2e::PendingDeletions().empty());
 }
 
-// Where others than administrators may change the directory, a link made before the restart could
-// send a deletion elsewhere: nothing is left to the restart, the files stay, and the run says that
-// files were left (145).
-TEST_F(UninstallerLockedFiles, StayWhereUsersMayChangeTheDirectory) {
+// Where others than administrators may change the directory, or move a folder above it, a link
+// made before the restart could send a deletion elsewhere: nothing is left to the restart, the
+// files stay, and the run says that files were left (145).
+struct UsersMayChangeCase {
+  const char* name;
+  bool above;         // Everyone may change the folder above the directory, not the directory
+  const char* line;   // the trace line that says why; "{above}" is the folder above
+};
+
+class UninstallerLockedFilesUsersMayChange : public UninstallerLockedFiles,
+                                             public ::testing::WithParamInterface<UsersMayChangeCase> {};
+
+TEST_P(UninstallerLockedFilesUsersMayChange, StayAndTheRunSaysSo) {
+  const UsersMayChangeCase& c = GetParam();
   ASSERT_NO_FATAL_FAILURE(InstallFiles());
   e2e::SetUninstallString(kLite, InstallerCommand("remove", install_ + "app.exe"));
   // Everyone may change it (Wine keeps an access list as the Unix file's mode, so only owner and
   // Everyone stay as set).
+  const std::string changed = c.above ? scratch_.path() : install_;
   PSECURITY_DESCRIPTOR descriptor = nullptr;
   ASSERT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorA(
       "D:(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;0x1301bf;;;WD)", SDDL_REVISION_1, &descriptor, nullptr));
-  ASSERT_TRUE(SetFileSecurityA(install_.c_str(), DACL_SECURITY_INFORMATION, descriptor));
+  ASSERT_TRUE(SetFileSecurityA(changed.c_str(), DACL_SECURITY_INFORMATION, descriptor));
   LocalFree(descriptor);
   ASSERT_NO_FATAL_FAILURE(Lock({"app.exe"}));
 
   const e2e::TracedRun run = e2e::RunTraced(PlaceUninstaller(), "Uninstaller.exe x", 60000);
 
   EXPECT_EQ(run.exitCode, 145u);
+  std::string line = c.line;
+  const std::string above = scratch_.path().substr(0, scratch_.path().size() - 1);
+  if (line.find("{above}") != std::string::npos) line.replace(line.find("{above}"), 7, above);
   const std::vector<std::string> lines = e2e::LinesOf(run, "Uninstaller");
-  EXPECT_NE(std::find(lines.begin(), lines.end(),
-                      "Uninstaller: nothing is left to the next restart: the directory is not only administrators' to "
-                      "change: it may be written to by S-1-1-0"),
-            lines.end())
-      << ::testing::PrintToString(lines);
+  EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << ::testing::PrintToString(lines);
   EXPECT_TRUE(e2e::PendingDeletions().empty());
   Unlock();
   e2e::RestartWindows();
   EXPECT_TRUE(e2e::FileExists(install_ + "app.exe"));
   EXPECT_FALSE(e2e::FileExists(install_ + "readonly.dat"));
 }
+
+const UsersMayChangeCase kUsersMayChangeCases[] = {
+    {"TheDirectory", false,
+     "Uninstaller: nothing is left to the next restart: the directory is not only administrators' to change: it may "
+     "be written to by S-1-1-0"},
+    {"AFolderAboveIt", true,
+     "Uninstaller: nothing is left to the next restart: others than administrators may move what is in \"{above}\": "
+     "it may be written to by S-1-1-0"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, UninstallerLockedFilesUsersMayChange, ::testing::ValuesIn(kUsersMayChangeCases),
+                         [](const ::testing::TestParamInfo<UsersMayChangeCase>& info) { return info.param.name; });
 
 // A restart after a removal that left nothing changes nothing: a product installed again in the
 // same folder keeps its files.

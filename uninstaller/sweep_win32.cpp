@@ -7,6 +7,7 @@
 #include "paths.h"
 #include "paths_win32.h"
 #include "platform.h"
+#include "sweep_guard.h"
 #include "text.h"
 #include "trace.h"
 #include "unique_handle.h"
@@ -28,26 +29,57 @@ bool RemoveLink(const SweptFile& link, const std::string& path, const std::strin
   return false;
 }
 
+// The first folder above `folder` (a drive path, "C:\\...\\x"); empty above the root.
+std::string FolderAbove(const std::string& folder) {
+  const std::string path = WithoutTrailingBackslashes(folder, platform::SystemLeadByte);
+  const std::size_t last = paths::FindLastOf(path, "\\", platform::SystemLeadByte);  // counted from 1
+  if (last == 0) return std::string();
+  const std::string above = path.substr(0, last - 1);
+  return above.size() == 2 && above[1] == ':' ? above + "\\" : above;
+}
+
+bool IsDrivePath(const std::string& folder) {
+  return folder.size() >= 3 && folder[1] == ':' && folder[2] == '\\';
+}
+
 // Whether files of the directory may be left to the restart: judged once, when the first file is
-// still in use at the deadline.
+// still in use at the deadline. Windows deletes them at the restart by name, so nobody but
+// administrators may be able to change the directory, or move or replace it or any folder above
+// it (a link put in its place would send the deletions elsewhere).
 class RestartDeletion {
  public:
-  explicit RestartDeletion(HANDLE directory) : directory_(directory) {}
+  RestartDeletion(HANDLE directory, const std::string& folder) : directory_(directory), folder_(folder) {}
 
   bool Allowed() {
     if (judged_) return allowed_;
     judged_ = true;
+    if (!IsDrivePath(folder_)) {
+      trace::Line("nothing is left to the next restart: the directory is on no local drive: ",
+                  text::Quoted(folder_).c_str());
+      return false;
+    }
     const access::ChangeVerdict verdict = access::WhoMayChange(directory_);
-    allowed_ = verdict.why == nullptr;
-    if (!allowed_) {
+    if (verdict.why != nullptr) {
       trace::Line("nothing is left to the next restart: the directory is not only administrators' to change: ",
                   verdict.why, verdict.detail);
+      return false;
     }
-    return allowed_;
+    for (std::string above = FolderAbove(folder_); !above.empty(); above = FolderAbove(above)) {
+      const access::ChangeVerdict moved = access::WhoHas(above.c_str(), access::kMoveRights);
+      if (moved.why != nullptr) {
+        trace::Line("nothing is left to the next restart: others than administrators may move what is in ",
+                    text::Quoted(above).c_str(), ": ", moved.why, moved.detail);
+        return false;
+      }
+      if (above.size() == 3) break;  // the root
+    }
+    allowed_ = true;
+    return true;
   }
 
  private:
   HANDLE directory_;
+  std::string folder_;
   bool judged_ = false;
   bool allowed_ = false;
 };
@@ -73,7 +105,7 @@ SweepResult DeleteMatchingFiles(const std::string& mask, const std::string& fold
   const ULONGLONG sweepStart = GetTickCount64();  // monotonic: clock changes do not move the deadline
   const std::string directory = paths::DirectoryPrefix(mask, platform::SystemLeadByte);
   unsigned long& deletedCount = result.deleted;
-  RestartDeletion restart(heldDirectory);
+  RestartDeletion restart(heldDirectory, folder);
   do {
     const std::string name = entry.cFileName;
     if (name.empty() || name[0] == '.') continue;
@@ -120,9 +152,10 @@ SweepResult DeleteMatchingFiles(const std::string& mask, const std::string& fold
       trace::Line("already gone: ", text::Quoted(path).c_str());
     } else {
       // Still in use: Windows deletes it at the next restart, by this name, which only
-      // administrators can make lead elsewhere in the meantime.
+      // administrators can make lead elsewhere in the meantime (RestartDeletion). A name that
+      // could not be opened and that is a link stays.
       trace::Line("left after the deadline: ", text::Quoted(path).c_str(), ", error ", trace::Decimal(error));
-      if (restart.Allowed() && DeleteAtRestart(path)) {
+      if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) && restart.Allowed() && DeleteAtRestart(path)) {
         ++result.atRestart;
         trace::Line("deleted at the next restart: ", text::Quoted(path).c_str());
       } else {
