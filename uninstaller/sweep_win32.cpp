@@ -29,13 +29,9 @@ bool RemoveLink(const SweptFile& link, const std::string& path, const std::strin
   return false;
 }
 
-// The first folder above `folder` (a drive path, "C:\\...\\x"); empty above the root.
+// The first folder above `folder` (a drive path); the root stays the root.
 std::string FolderAbove(const std::string& folder) {
-  const std::string path = WithoutTrailingBackslashes(folder, platform::SystemLeadByte);
-  const std::size_t last = paths::FindLastOf(path, "\\", platform::SystemLeadByte);  // counted from 1
-  if (last == 0) return std::string();
-  const std::string above = path.substr(0, last - 1);
-  return above.size() == 2 && above[1] == ':' ? above + "\\" : above;
+  return paths::DirectoryPart(WithoutTrailingBackslashes(folder, platform::SystemLeadByte), platform::SystemLeadByte);
 }
 
 bool IsDrivePath(const std::string& folder) {
