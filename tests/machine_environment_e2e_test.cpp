@@ -3,6 +3,7 @@
 // user's own programs can write: a variable that only the user's environment sets, or that it sets
 // to another value than the machine does, must neither choose the program started elevated nor
 // the folder swept. Such a run starts nothing and deletes nothing, and its trace names the variable.
+// For the same reason the chained program itself is found only where an administrator put it.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -175,5 +176,113 @@ const ExpansionCase kExpansionCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Table, ExpandableEntry, ::testing::ValuesIn(kExpansionCases),
                          [](const ::testing::TestParamInfo<ExpansionCase>& info) { return info.param.testName; });
+
+// ---- The chained program, found only where an administrator put it ----
+// A full path runs that file; a program named alone is one of the system directory or the Windows
+// directory, as "MsiExec.exe /X{...}" is. The run's current directory and the user's PATH choose
+// nothing: a program found only there is not started, and nothing is deleted.
+
+enum class StandIn { InWindowsDirectory, InCurrentDirectory, OnUsersPath };
+
+struct ProgramCase {
+  const char* testName;
+  StandIn placed;       // where the copy of the stand-in uninstaller is
+  const char* program;  // the program as the entry names it
+  bool removes;
+  const char* traceLine;  // a line of the trace, after "Uninstaller: "; "{windows}": the Windows directory
+};
+
+const char kStandIn[] = "standin_uninstaller.exe";
+
+class ChainedProgram : public e2e::UninstallScenario, public ::testing::WithParamInterface<ProgramCase> {
+ protected:
+  ChainedProgram() : install_(scratch_ / "Product\\"), current_(scratch_ / "Current\\"), tools_(scratch_ / "Tools\\") {}
+
+  void SetUp() override {
+    UninstallScenario::SetUp();
+    for (const std::string& folder : {install_, current_, tools_}) ASSERT_TRUE(CreateDirectoryA(folder.c_str(), nullptr));
+    MakeFiles(install_, {"app.exe", "data.dat"});
+    InstallSettings();
+    char path[32767] = {};
+    hadPath_ = GetEnvironmentVariableA("PATH", path, sizeof(path)) > 0;
+    path_ = path;
+  }
+
+  void TearDown() override {
+    SetEnvironmentVariableA("PATH", hadPath_ ? path_.c_str() : nullptr);
+    UninstallScenario::TearDown();
+  }
+
+  const std::string install_;
+  const std::string current_;  // the run's current directory
+  const std::string tools_;    // a folder on the user's PATH
+  std::string path_;
+  bool hadPath_ = false;
+};
+
+TEST_P(ChainedProgram, IsFoundOnlyWhereAnAdministratorPutIt) {
+  const ProgramCase& c = GetParam();
+  std::string standIn;
+  switch (c.placed) {
+    case StandIn::InWindowsDirectory:
+      standIn = e2e::WindowsDirectory() + kStandIn;
+      placed_.push_back(kStandIn);
+      break;
+    case StandIn::InCurrentDirectory:
+      // In the current directory, and in its folder "Tools" for the relative path.
+      ASSERT_TRUE(CopyFileA(e2e::Fixture("fake_uninstaller.exe").c_str(), (current_ + kStandIn).c_str(), FALSE));
+      ASSERT_TRUE(CreateDirectoryA((current_ + "Tools").c_str(), nullptr));
+      standIn = current_ + "Tools\\" + kStandIn;
+      break;
+    case StandIn::OnUsersPath:
+      standIn = tools_ + kStandIn;
+      ASSERT_TRUE(SetEnvironmentVariableA("PATH", (tools_ + ";" + path_).c_str()));
+      break;
+  }
+  ASSERT_TRUE(CopyFileA(e2e::Fixture("fake_uninstaller.exe").c_str(), standIn.c_str(), FALSE)) << standIn;
+  e2e::SetUninstallString(kLite, std::string(c.program) + " remove \"" + kLite + "\" \"" + Record() + "\" -f\"" +
+                                     install_ + "app.exe\"");
+  const std::string uninstaller = PlaceUninstaller("Uninstaller.exe");
+
+  const e2e::TracedRun run = e2e::RunTraced(uninstaller, "\"" + uninstaller + "\" x", 60000, current_);
+  const Lines lines = e2e::LinesOf(run, "Uninstaller");
+
+  std::string traceLine = c.traceLine;
+  const std::size_t windows = traceLine.find("{windows}");
+  if (windows != std::string::npos) traceLine.replace(windows, 9, e2e::WindowsDirectory());
+  EXPECT_TRUE(HasLineWith(lines, "Uninstaller: " + traceLine)) << Show(lines);
+  if (c.removes) {
+    EXPECT_EQ(run.exitCode, 0u);
+    EXPECT_TRUE(e2e::FileExists(Record())) << "the chained uninstaller never ran\n" << Show(lines);
+    EXPECT_FALSE(e2e::DirectoryExists(install_)) << "the installation directory was not swept";
+  } else {
+    EXPECT_EQ(run.exitCode, e2e::kNotRemoved);
+    EXPECT_FALSE(e2e::FileExists(Record())) << "the chained uninstaller was started:\n" << e2e::ReadText(Record());
+    EXPECT_TRUE(AllExist(install_, {"app.exe", "data.dat"}));
+    EXPECT_TRUE(e2e::KeyExists(HKEY_LOCAL_MACHINE, std::string(e2e::kUninstallRoot) + kLite));
+    EXPECT_TRUE(SettingsPresent()) << "nothing is deleted";
+  }
+}
+
+const ProgramCase kProgramCases[] = {
+    // As Windows finds MsiExec.exe: named alone, with or without ".exe".
+    {"NamedAloneInTheWindowsDirectory", StandIn::InWindowsDirectory, "standin_uninstaller.exe", true,
+     "starting \"{windows}standin_uninstaller.exe\""},
+    {"NamedAloneWithoutExtension", StandIn::InWindowsDirectory, "standin_uninstaller", true,
+     "starting \"{windows}standin_uninstaller.exe\""},
+    // Anywhere else, whoever starts the removal chooses what runs elevated.
+    {"NamedAloneInTheCurrentDirectory", StandIn::InCurrentDirectory, "standin_uninstaller.exe", false,
+     "nothing started: the program \"standin_uninstaller.exe\" is in neither the system directory nor the Windows "
+     "directory, the only places a program named without its folder is started from"},
+    {"NamedAloneOnTheUsersPath", StandIn::OnUsersPath, "standin_uninstaller.exe", false,
+     "nothing started: the program \"standin_uninstaller.exe\" is in neither the system directory nor the Windows "
+     "directory, the only places a program named without its folder is started from"},
+    {"RelativePath", StandIn::InCurrentDirectory, "Tools\\standin_uninstaller.exe", false,
+     "nothing started: the program \"Tools\\standin_uninstaller.exe\" is named by a relative path; only a full path, "
+     "or a program of the system or Windows directory named alone, is started"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, ChainedProgram, ::testing::ValuesIn(kProgramCases),
+                         [](const ::testing::TestParamInfo<ProgramCase>& info) { return info.param.testName; });
 
 }  // namespace

@@ -147,6 +147,33 @@ SplitCommand SplitCommandLine(const std::string& commandLine) {
   return split;
 }
 
+ProgramPlaces PlacesOfProgram(const std::string& program, const std::string& systemDirectory,
+                              const std::string& windowsDirectory, paths::LeadByteTest isLead) {
+  const std::string name = text::Trim(program);
+  ProgramPlaces places{ProgramPlaces::Relative, {}};
+  if (name.empty()) return places;
+  auto isSeparator = [](char c) { return c == '\\' || c == '/'; };
+  auto isLetter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+  const bool drivePath = name.size() >= 3 && isLetter(name[0]) && name[1] == ':' && isSeparator(name[2]);
+  const bool sharePath = name.size() >= 2 && isSeparator(name[0]) && isSeparator(name[1]);
+  // A path is tried as it stands, and when its final name has no ".", with ".exe" added.
+  auto addTried = [&](const std::string& path) {
+    places.candidates.push_back(path);
+    const std::string finalName = path.substr(paths::FindLastOf(path, "\\/:", isLead));
+    if (finalName.find('.') == std::string::npos) places.candidates.push_back(path + ".exe");
+  };
+  if (drivePath || sharePath) {
+    places.form = ProgramPlaces::FullPath;
+    addTried(name);
+  } else if (paths::FindLastOf(name, "\\/:", isLead) == 0) {
+    places.form = ProgramPlaces::BareName;
+    for (const std::string& directory : {systemDirectory, windowsDirectory}) {
+      if (!directory.empty()) addTried(paths::AddSeparator(directory, isLead) + name);
+    }
+  }
+  return places;
+}
+
 std::string EnsureTrailingBackslash(const std::string& path, paths::LeadByteTest isLead) {
   if (path.empty()) return path;
   if (paths::EndsWithOneOf(path, ":\\", isLead)) return path;

@@ -93,6 +93,26 @@ struct SplitCommand {
 // Splits a command line into its program (quoted or up to the first blank) and the rest.
 SplitCommand SplitCommandLine(const std::string& commandLine);
 
+// Where the chained program is to be found. Only a place an administrator chose counts: a full
+// path names its file; a bare name is a program of the system directory or the Windows directory,
+// as Windows finds "MsiExec.exe /X{...}" and "rundll32.exe". Never the current directory, App Paths
+// or a user's PATH, which anyone running the removal may have set.
+struct ProgramPlaces {
+  enum Form {
+    FullPath,  // "C:\...", "\\server\share\..."
+    BareName,  // no "\", "/" or ":"
+    Relative,  // anything else: it would depend on the current directory or drive
+  } form;
+  // Full paths, in the order they are tried: the first that is a file is the program. A name
+  // without an extension is tried with ".exe" added, as the shell does. Empty for Relative.
+  std::vector<std::string> candidates;
+};
+
+// The places to look for `program` (blanks around it do not count), the system directory and the
+// Windows directory being `systemDirectory` and `windowsDirectory`.
+ProgramPlaces PlacesOfProgram(const std::string& program, const std::string& systemDirectory,
+                              const std::string& windowsDirectory, paths::LeadByteTest isLead);
+
 // A directory made into a prefix for a file name: "\" appended unless the path is empty or ends
 // in ":" or "\"; a lone drive letter becomes that drive's root.
 std::string EnsureTrailingBackslash(const std::string& path, paths::LeadByteTest isLead);

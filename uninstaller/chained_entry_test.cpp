@@ -333,6 +333,57 @@ const SplitCase kSplitCases[] = {
 INSTANTIATE_TEST_SUITE_P(Table, SplitCommandLineTable, ::testing::ValuesIn(kSplitCases),
                          [](const ::testing::TestParamInfo<SplitCase>& info) { return info.param.name; });
 
+struct ProgramCase {
+  const char* name;
+  const char* program;
+  ProgramPlaces::Form form;
+  std::vector<std::string> candidates;
+};
+
+class PlacesOfProgramTable : public ::testing::TestWithParam<ProgramCase> {};
+
+TEST_P(PlacesOfProgramTable, NamesOnlyPlacesAnAdministratorChose) {
+  const ProgramPlaces places = PlacesOfProgram(GetParam().program, "C:\\windows\\system32", "C:\\windows\\",
+                                               paths::NoLeadBytes);
+  EXPECT_EQ(places.form, GetParam().form);
+  EXPECT_EQ(places.candidates, GetParam().candidates);
+}
+
+const ProgramCase kProgramCases[] = {
+    {"FullPathAsItStands", "C:\\P F\\unins000.exe", ProgramPlaces::FullPath, {"C:\\P F\\unins000.exe"}},
+    {"FullPathWithoutExtension", "C:\\P\\u", ProgramPlaces::FullPath, {"C:\\P\\u", "C:\\P\\u.exe"}},
+    {"DotInAFolderIsNoExtension", "C:\\P.d\\u", ProgramPlaces::FullPath, {"C:\\P.d\\u", "C:\\P.d\\u.exe"}},
+    {"ForwardSlashes", "c:/P/u.exe", ProgramPlaces::FullPath, {"c:/P/u.exe"}},
+    {"Share", "\\\\server\\tools\\u.exe", ProgramPlaces::FullPath, {"\\\\server\\tools\\u.exe"}},
+    {"BlanksAroundDoNotCount", "  C:\\u.exe ", ProgramPlaces::FullPath, {"C:\\u.exe"}},
+    // A bare name: the system directory first, then the Windows directory; never anywhere else.
+    {"WindowsInstaller", "MsiExec.exe", ProgramPlaces::BareName,
+     {"C:\\windows\\system32\\MsiExec.exe", "C:\\windows\\MsiExec.exe"}},
+    {"BareNameWithoutExtension", "rundll32", ProgramPlaces::BareName,
+     {"C:\\windows\\system32\\rundll32", "C:\\windows\\system32\\rundll32.exe", "C:\\windows\\rundll32",
+      "C:\\windows\\rundll32.exe"}},
+    // Anything that depends on the current directory or drive names no place.
+    {"RelativeFolder", "tools\\u.exe", ProgramPlaces::Relative, {}},
+    {"RelativeWithSlash", "tools/u.exe", ProgramPlaces::Relative, {}},
+    {"ParentFolder", "..\\u.exe", ProgramPlaces::Relative, {}},
+    {"CurrentFolder", ".\\u.exe", ProgramPlaces::Relative, {}},
+    {"RootOfTheCurrentDrive", "\\u.exe", ProgramPlaces::Relative, {}},
+    {"CurrentFolderOfADrive", "C:u.exe", ProgramPlaces::Relative, {}},
+    {"Empty", "", ProgramPlaces::Relative, {}},
+    {"Blank", "  ", ProgramPlaces::Relative, {}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, PlacesOfProgramTable, ::testing::ValuesIn(kProgramCases),
+                         [](const ::testing::TestParamInfo<ProgramCase>& info) { return info.param.name; });
+
+// In code page 932, "表" ends in the byte of "\": still a bare name, found in the Windows folders.
+TEST(PlacesOfProgram, ATrailByteIsNoSeparator) {
+  const ProgramPlaces places = PlacesOfProgram("\x95\x5C.exe", "C:\\w\\s", "C:\\w", test_cp::Cp932LeadByte);
+  EXPECT_EQ(places.form, ProgramPlaces::BareName);
+  EXPECT_EQ(places.candidates, (std::vector<std::string>{"C:\\w\\s\\\x95\x5C.exe", "C:\\w\\\x95\x5C.exe"}));
+  EXPECT_EQ(PlacesOfProgram("\x95\x5C.exe", "C:\\w\\s", "C:\\w", paths::NoLeadBytes).form, ProgramPlaces::Relative);
+}
+
 struct BackslashCase {
   const char* path;
   const char* result;

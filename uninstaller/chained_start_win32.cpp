@@ -8,6 +8,9 @@
 #include <algorithm>
 #include <vector>
 
+#include "chained_entry.h"
+#include "paths_win32.h"
+#include "platform.h"
 #include "process_tree.h"
 #include "read_whole.h"
 #include "text.h"
@@ -67,6 +70,37 @@ bool FingerprintOf(const std::string& path, Fingerprint& fingerprint) {
 }
 
 }  // namespace
+
+FoundProgram FindChainedProgram(const std::string& program) {
+  const ProgramPlaces places =
+      PlacesOfProgram(program, platform::ReadPath([](char* b, DWORD n) { return GetSystemDirectoryA(b, n); }),
+                      platform::ReadPath([](char* b, DWORD n) { return GetWindowsDirectoryA(b, n); }),
+                      platform::SystemLeadByte);
+  FoundProgram found;
+  for (const std::string& candidate : places.candidates) {
+    if (platform::IsPlainFile(candidate)) {
+      found.path = candidate;
+      return found;
+    }
+  }
+  switch (places.form) {
+    case ProgramPlaces::FullPath:
+      // Started as named: the start itself says what is wrong with it.
+      found.path = places.candidates.front();
+      break;
+    case ProgramPlaces::BareName:
+      found.refusal = "the program " + Quoted(program) +
+                      " is in neither the system directory nor the Windows directory, the only places a program named"
+                      " without its folder is started from";
+      break;
+    case ProgramPlaces::Relative:
+      found.refusal = "the program " + Quoted(program) +
+                      " is named by a relative path; only a full path, or a program of the system or Windows directory"
+                      " named alone, is started";
+      break;
+  }
+  return found;
+}
 
 ChainedProcess StartAndWait(const std::string& verb, const std::string& program, const std::string& parameters,
                             const std::string& directory, int showCommand) {

@@ -17,6 +17,18 @@ struct ChainedProcess {
   bool programKnown = false;  // false: its program file could not be read
 };
 
+// The chained program as it is to be started: its full path, found once, for the self-check and
+// the start alike; or, when `path` is empty, why nothing may be started.
+struct FoundProgram {
+  std::string path;
+  std::string refusal;
+};
+
+// Finds the chained command's program only where an administrator put it: a full path as given, a
+// bare name in the system directory or the Windows directory. Never through the current
+// directory, App Paths or a user's PATH; a relative path is refused.
+FoundProgram FindChainedProgram(const std::string& program);
+
 // Starts a program through the shell and returns when its process has ended. Empty texts are
 // left out.
 ChainedProcess StartAndWait(const std::string& verb, const std::string& program, const std::string& parameters,

@@ -2,7 +2,6 @@
 
 #include <windows.h>
 
-#include "read_whole.h"
 #include "self_mark.h"
 #include "unique_handle.h"
 
@@ -17,12 +16,4 @@ bool CarriesSelfMark(const std::string& file) {
   const void* bytes = loaded != nullptr ? LockResource(loaded) : nullptr;
   if (bytes == nullptr) return false;
   return IsSelfMark(std::string(static_cast<const char*>(bytes), SizeofResource(module.get(), resource)));
-}
-
-bool IsUninstallerProgram(const std::string& program) {
-  if (program.empty()) return false;
-  const std::string file = platform::ReadWhole([&](char* buffer, std::size_t size) -> std::size_t {
-    return SearchPathA(nullptr, program.c_str(), ".exe", static_cast<DWORD>(size), buffer, nullptr);
-  });
-  return CarriesSelfMark(file);
 }

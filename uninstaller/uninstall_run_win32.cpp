@@ -77,17 +77,25 @@ unsigned long RunUninstall(const std::string& productKey, const std::vector<std:
   if (!added.empty()) trace::Line("arguments added by the caller, passed on: ", Quoted(added).c_str());
   const SplitCommand command = SplitCommandLine(WithAddedArguments(expanded.text, added));
 
-  // The self-check: never the Uninstaller itself. It would hand the uninstall back to its
-  // relocated copy, which would start it again, without end. Nothing is started and nothing
-  // deleted.
-  if (IsUninstallerProgram(command.program)) {
-    trace::Line("not started: the chained command leads back to the Uninstaller, ", Quoted(command.program).c_str());
+  // The program, found once, only where an administrator put it: a full path, or a program of the
+  // system or Windows directory named alone. Never through the current directory or a user's PATH.
+  const FoundProgram program = FindChainedProgram(command.program);
+  if (program.path.empty()) {
+    trace::Line("nothing started: ", program.refusal.c_str());
+    return trace::ExitCode(exit_codes::kNotRemoved);
+  }
+
+  // The self-check, on the file that is to be started: never the Uninstaller itself. It would hand
+  // the uninstall back to its relocated copy, which would start it again, without end. Nothing is
+  // started and nothing deleted.
+  if (CarriesSelfMark(program.path)) {
+    trace::Line("not started: the chained command leads back to the Uninstaller, ", Quoted(program.path).c_str());
     return trace::ExitCode(exit_codes::kNotRemoved);
   }
 
   // Start and wait. Without a process (the start failed, or the shell started none) the entry
   // normally stays, and the run ends with kNotRemoved below.
-  ChainedProcess chained = StartAndWait(std::string(), command.program, command.parameters, std::string(), SW_SHOW);
+  ChainedProcess chained = StartAndWait(std::string(), program.path, command.parameters, std::string(), SW_SHOW);
 
   // The second read, through the hand-over of an uninstaller that hands its work to a copy of
   // itself: clean up only when it positively finds that the uninstaller removed the entry.
