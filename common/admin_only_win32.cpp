@@ -3,7 +3,7 @@
 #include <aclapi.h>
 #include <sddl.h>
 
-namespace access {
+namespace admin_only {
 
 namespace {
 
@@ -71,15 +71,15 @@ ChangeVerdict Judge(PSID owner, PACL dacl, DWORD rights) {
       ACE_HEADER* ace = nullptr;
       if (!GetAce(dacl, index, reinterpret_cast<void**>(&ace))) {
         verdict.why = "its access list cannot be read";
-      } else if (ace->AceType == ACCESS_ALLOWED_ACE_TYPE && !(ace->AceFlags & INHERIT_ONLY_ACE)) {
+      } else if (ace->AceType == ACCESS_ALLOWED_ACE_TYPE) {
+        // An inherit-only entry counts too: it is what files and folders made inside get.
         auto* allowed = reinterpret_cast<ACCESS_ALLOWED_ACE*>(ace);
         const PSID sid = &allowed->SidStart;
         if ((allowed->Mask & rights) != 0 && !MayWrite(sid)) {
           untrusted = sid;
           verdict.why = "it may be written to by ";
         }
-      } else if (ace->AceType != ACCESS_ALLOWED_ACE_TYPE && ace->AceType != ACCESS_DENIED_ACE_TYPE &&
-                 !(ace->AceFlags & INHERIT_ONLY_ACE)) {
+      } else if (ace->AceType != ACCESS_ALLOWED_ACE_TYPE && ace->AceType != ACCESS_DENIED_ACE_TYPE) {
         verdict.why = "its access list holds an entry of a kind not judged here";
       }
     }
@@ -115,6 +115,19 @@ ChangeVerdict WhoHas(const char* folder, DWORD rights) {
   return verdict;
 }
 
+ChangeVerdict WhoMayChangeAsDescribed(PSECURITY_DESCRIPTOR descriptor) {
+  PSID owner = nullptr;
+  PACL dacl = nullptr;
+  BOOL ownerDefaulted = FALSE;
+  BOOL present = FALSE;
+  BOOL daclDefaulted = FALSE;
+  if (!GetSecurityDescriptorOwner(descriptor, &owner, &ownerDefaulted) ||
+      !GetSecurityDescriptorDacl(descriptor, &present, &dacl, &daclDefaulted)) {
+    return Unreadable(GetLastError());
+  }
+  return Judge(owner, present ? dacl : nullptr, kWriteRights);
+}
+
 ChangeVerdict WhoMayChange(HANDLE folder) {
   PSECURITY_DESCRIPTOR descriptor = nullptr;
   PSID owner = nullptr;
@@ -126,4 +139,4 @@ ChangeVerdict WhoMayChange(HANDLE folder) {
   return verdict;
 }
 
-}  // namespace access
+}  // namespace admin_only

@@ -4,7 +4,7 @@
 
 #include <windows.h>
 
-namespace access {
+namespace admin_only {
 
 // Why others than administrators may change a folder; `why` is null where only they may.
 struct ChangeVerdict {
@@ -17,10 +17,13 @@ struct ChangeVerdict {
 // lets them write, add, delete or change its access: Administrators, SYSTEM, TrustedInstaller,
 // CREATOR OWNER (the creator's own file), and the account running this program when it runs as an
 // administrator (the one who made the folder). An entry that only passes on to what is made inside
-// it is not the folder's own; an entry of a kind not judged here refuses.
+// counts too: what is made there (the trace file, a file left to the restart) gets it. An entry of a
+// kind not judged here refuses.
 ChangeVerdict WhoMayChange(const char* folder);
 // The same, for a folder held open with READ_CONTROL.
 ChangeVerdict WhoMayChange(HANDLE folder);
+// The same, for the owner and access list of a security descriptor.
+ChangeVerdict WhoMayChangeAsDescribed(PSECURITY_DESCRIPTOR descriptor);
 
 // The rights that let somebody move, rename or replace a folder, or give themselves those rights:
 // on the folder itself, and (FILE_DELETE_CHILD) on the folder that holds it.
@@ -29,4 +32,4 @@ constexpr DWORD kMoveRights = DELETE | FILE_DELETE_CHILD | WRITE_DAC | WRITE_OWN
 // As WhoMayChange, for `rights` only.
 ChangeVerdict WhoHas(const char* folder, DWORD rights);
 
-}  // namespace access
+}  // namespace admin_only

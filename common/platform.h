@@ -12,6 +12,11 @@ std::string OwnPath();
 // The process's command line, as it was given.
 std::string CommandLine();
 
+// Whether the command line, as CommandLine gives it, is its whole text: a character that the ANSI
+// code page cannot hold comes through as "?" or as a look-alike, and a path in it then names
+// another folder than the one it was given as.
+bool CommandLineIsWholeText();
+
 // Arguments 1, 2, ... of the process's command line.
 std::vector<std::string> CommandLineArguments();
 

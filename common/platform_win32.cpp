@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "args.h"
+#include "code_page_win32.h"
 #include "read_whole.h"
 
 namespace platform {
@@ -16,6 +17,11 @@ std::string OwnPath() {
 std::string CommandLine() {
   const char* line = GetCommandLineA();
   return line != nullptr ? line : "";
+}
+
+bool CommandLineIsWholeText() {
+  const wchar_t* wide = GetCommandLineW();
+  return wide != nullptr && IsWholeText(CommandLine(), wide, static_cast<std::size_t>(lstrlenW(wide)));
 }
 
 std::vector<std::string> CommandLineArguments() { return args::SplitArguments(CommandLine()); }

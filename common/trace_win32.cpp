@@ -70,9 +70,43 @@ void Refuse(const char* folder, const char* why, const char* detail = "") {
 
 // Whether only administrators may change the folder (admin_only_win32.h). Says why not.
 bool OnlyAdministratorsWrite(const char* folder) {
-  const access::ChangeVerdict verdict = access::WhoMayChange(folder);
+  const admin_only::ChangeVerdict verdict = admin_only::WhoMayChange(folder);
   if (verdict.why != nullptr) Refuse(folder, verdict.why, verdict.detail);
   return verdict.why == nullptr;
+}
+
+// Whether the last character of `text` (not merely its last byte: in code page 932 the second byte
+// of "表" is that of "\\") is a backslash. Without the heap, as everything the trace does.
+bool EndsWithBackslash(const char* text, DWORD length) {
+  bool backslash = false;
+  for (DWORD i = 0; i < length; ++i) {
+    backslash = text[i] == '\\';
+    if (IsDBCSLeadByte(static_cast<BYTE>(text[i])) && i + 1 < length) ++i;  // a double-byte character
+  }
+  return backslash;
+}
+
+// An access list that lets administrators and SYSTEM alone read and write, protected from what the
+// folder passes on, built on the stack.
+struct FileAccess {
+  SECURITY_DESCRIPTOR descriptor;
+  DWORD list[64];  // the ACL, DWORD-aligned
+  BYTE administrators[SECURITY_MAX_SID_SIZE];
+  BYTE system[SECURITY_MAX_SID_SIZE];
+};
+
+bool MakeFileAccess(FileAccess& access) {
+  DWORD size = sizeof(access.administrators);
+  if (!CreateWellKnownSid(WinBuiltinAdministratorsSid, nullptr, access.administrators, &size)) return false;
+  size = sizeof(access.system);
+  if (!CreateWellKnownSid(WinLocalSystemSid, nullptr, access.system, &size)) return false;
+  const PACL list = reinterpret_cast<PACL>(access.list);
+  return InitializeAcl(list, sizeof(access.list), ACL_REVISION) &&
+         AddAccessAllowedAce(list, ACL_REVISION, FILE_ALL_ACCESS, access.administrators) &&
+         AddAccessAllowedAce(list, ACL_REVISION, FILE_ALL_ACCESS, access.system) &&
+         InitializeSecurityDescriptor(&access.descriptor, SECURITY_DESCRIPTOR_REVISION) &&
+         SetSecurityDescriptorDacl(&access.descriptor, TRUE, list, FALSE) &&
+         SetSecurityDescriptorControl(&access.descriptor, SE_DACL_PROTECTED, SE_DACL_PROTECTED);
 }
 
 // Opens the trace file, once, when HKLM\SOFTWARE\Policies\Tessavon\numiDesk (32-bit view) names a
@@ -111,11 +145,19 @@ void OpenTraceFile() {
   const DWORD length = Length(folder);
   CopyMemory(path, folder, length);
   DWORD end = length;
-  if (path[end - 1] != '\\') path[end++] = '\\';
+  if (!EndsWithBackslash(folder, length)) path[end++] = '\\';
   CopyMemory(path + end, kTraceFileName, Length(kTraceFileName) + 1);
+  // The file may hold what callers added to a command line: it is made readable and writable by
+  // administrators and SYSTEM alone, whatever the folder passes on to what is made in it.
+  FileAccess access;
+  if (!MakeFileAccess(access)) {
+    Refuse(path, "the trace file's access cannot be made, error ", Decimal(GetLastError()));
+    return;
+  }
+  SECURITY_ATTRIBUTES fileAccess = {sizeof(fileAccess), &access.descriptor, FALSE};
   // Appended to by every program and run, also at the same time: each line is one write at the end.
   traceFile = CreateFileA(path, FILE_APPEND_DATA | SYNCHRONIZE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                          nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+                          &fileAccess, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (traceFile == INVALID_HANDLE_VALUE) {
     Refuse(path, "the trace file cannot be opened, error ", Decimal(GetLastError()));
     return;

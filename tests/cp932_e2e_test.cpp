@@ -50,6 +50,22 @@ TEST(CodePage932, IsTheAnsiCodePageOfThisRun) {
   ASSERT_TRUE(IsDBCSLeadByte(0x95));
 }
 
+// The policy's trace folder ends in 表, whose second byte is that of "\": the trace file goes into
+// that folder, not beside it into the folder above, which nobody judged.
+TEST(Cp932TraceFile, GoesIntoAFolderWhoseLastByteIsThatOfABackslash) {
+  ASSERT_TRUE(IsDBCSLeadByte(0x95)) << "code page 932 is not active: LC_ALL=ja_JP.UTF-8 missing";
+  const char kPolicyKey[] = "SOFTWARE\\Policies\\Tessavon\\numiDesk";
+  e2e::ScratchDir scratch(e2e::CurrentTestName());
+  const std::string folder = scratch / kHyo;
+  ASSERT_TRUE(CreateDirectoryA(folder.c_str(), nullptr));
+  e2e::SetString(HKEY_LOCAL_MACHINE, kPolicyKey, "TraceFolder", folder);
+  const DWORD code = e2e::Run(Program("Setcopy.exe"), "Setcopy.exe \"" + (scratch / "none.none") + "\"");
+  e2e::DeleteKeyTree(HKEY_LOCAL_MACHINE, "SOFTWARE\\Policies\\Tessavon");
+  EXPECT_NE(code, STILL_ACTIVE);
+  EXPECT_TRUE(e2e::FileExists(folder + "\\numiDesk-trace.log")) << "not in the folder";
+  EXPECT_FALSE(e2e::FileExists(scratch / (kHyo + "numiDesk-trace.log"))) << "beside the folder";
+}
+
 class Cp932Uninstall : public e2e::UninstallScenario {
  protected:
   void SetUp() override {

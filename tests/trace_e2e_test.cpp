@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "admin_only_win32.h"
 #include "debug_trace.h"
 #include "e2e_support.h"
 #include "registry_support.h"
@@ -295,10 +296,26 @@ const char kCompanyPolicyKey[] = "SOFTWARE\\Policies\\Tessavon";
 struct TraceFileCase {
   const char* name;
   const char* folder;   // the policy's TraceFolder; "{folder}" is a folder made for the case; null: no value
-  bool everybodyWrites; // the folder's access list lets everybody write into it
+  const char* access;   // the folder's access list (SDDL); null: as it was made
   bool written;         // the programs append their lines to the trace file in the folder
   const char* refusal;  // the first line, which says why nothing is written; null where nothing is refused
 };
+
+// A file's access list in SDDL; empty when it cannot be read.
+std::string AccessOf(const std::string& path) {
+  DWORD size = 0;
+  (void)GetFileSecurityA(path.c_str(), DACL_SECURITY_INFORMATION, nullptr, 0, &size);
+  std::vector<char> descriptor(size);
+  if (size == 0 || !GetFileSecurityA(path.c_str(), DACL_SECURITY_INFORMATION, descriptor.data(), size, &size)) return "";
+  char* text = nullptr;
+  if (!ConvertSecurityDescriptorToStringSecurityDescriptorA(descriptor.data(), SDDL_REVISION_1, DACL_SECURITY_INFORMATION,
+                                                            &text, nullptr)) {
+    return "";
+  }
+  const std::string access = text;
+  LocalFree(text);
+  return access;
+}
 
 class TraceFile : public ::testing::TestWithParam<TraceFileCase> {
  protected:
@@ -317,10 +334,9 @@ TEST_P(TraceFile, WrittenOnlyToASoundFolderThatThePolicyNames) {
   const TraceFileCase& c = GetParam();
   const std::string folder = c.folder == nullptr ? std::string() : Expand(c.folder, folder_);
   if (c.folder != nullptr) e2e::SetString(HKEY_LOCAL_MACHINE, kPolicyKey, "TraceFolder", folder);
-  if (c.everybodyWrites) {
+  if (c.access != nullptr) {
     PSECURITY_DESCRIPTOR descriptor = nullptr;
-    ASSERT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorA("D:(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;0x1301bf;;;WD)",
-                                                                     SDDL_REVISION_1, &descriptor, nullptr));
+    ASSERT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorA(c.access, SDDL_REVISION_1, &descriptor, nullptr));
     EXPECT_TRUE(SetFileSecurityA(folder_.c_str(), DACL_SECURITY_INFORMATION, descriptor));
     LocalFree(descriptor);
   }
@@ -352,6 +368,10 @@ TEST_P(TraceFile, WrittenOnlyToASoundFolderThatThePolicyNames) {
       ASSERT_NE(text, std::string::npos) << lines[i];
       EXPECT_EQ(lines[i].substr(text + 1), traced[i]) << "the file holds the lines of the debug output";
     }
+    // Whatever the folder passes on, the file is administrators' and SYSTEM's alone.
+    // (Wine keeps a file's access as Unix permissions: the owner's and SYSTEM's entries read back.)
+    const std::string access = AccessOf(file);
+    for (const char* others : {";;;WD)", ";;;BU)", ";;;AU)"}) EXPECT_EQ(access.find(others), std::string::npos) << access;
   } else {
     EXPECT_FALSE(e2e::FileExists(file));
     EXPECT_FALSE(e2e::FileExists(scratch_ / "numiDesk-trace.log"));
@@ -364,17 +384,54 @@ TEST_P(TraceFile, WrittenOnlyToASoundFolderThatThePolicyNames) {
   }
 }
 
+// Everybody may read what is made in the folder, and change nothing of the folder itself.
+const char kEverybodyReadsTheFiles[] = "D:(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICIIO;FR;;;WD)";
+
 const TraceFileCase kTraceFileCases[] = {
-    {"NoPolicy", nullptr, false, false, nullptr},
-    {"SoundFolder", "{install}", false, true, nullptr},
-    {"RelativePath", "trace", false, false,
+    {"NoPolicy", nullptr, nullptr, false, nullptr},
+    {"SoundFolder", "{install}", nullptr, true, nullptr},
+    {"FolderWhoseFilesEverybodyReads", "{install}", kEverybodyReadsTheFiles, true, nullptr},
+    {"RelativePath", "trace", nullptr, false,
      "trace file: refused \"trace\": not a full local path (a drive letter, \":\" and \"\\\")"},
-    {"FolderEverybodyWrites", "{install}", true, false, "trace file: refused \"{install}\": it may be written to by S-1-1-0"},
-    {"MissingFolder", "{install}missing", false, false, "trace file: refused \"{install}missing\": it cannot be opened, error 2"},
+    {"FolderEverybodyWrites", "{install}", "D:(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;0x1301bf;;;WD)", false,
+     "trace file: refused \"{install}\": it may be written to by S-1-1-0"},
+    {"MissingFolder", "{install}missing", nullptr, false, "trace file: refused \"{install}missing\": it cannot be opened, error 2"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, TraceFile, ::testing::ValuesIn(kTraceFileCases),
                          [](const ::testing::TestParamInfo<TraceFileCase>& info) { return info.param.name; });
+
+// The owner-and-access rule itself, on access lists that Wine cannot keep on a folder (it keeps a
+// folder's access as Unix permissions): an entry that only passes on to what is made inside counts.
+struct AccessCase {
+  const char* name;
+  const char* descriptor;  // SDDL
+  const char* verdict;     // why others may change the folder, with what it names; "" where none may
+};
+
+class FolderAccess : public ::testing::TestWithParam<AccessCase> {};
+
+TEST_P(FolderAccess, OnlyAdministratorsMayChangeIt) {
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  ASSERT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorA(GetParam().descriptor, SDDL_REVISION_1, &descriptor,
+                                                                   nullptr));
+  const admin_only::ChangeVerdict verdict = admin_only::WhoMayChangeAsDescribed(descriptor);
+  LocalFree(descriptor);
+  EXPECT_EQ(std::string(verdict.why == nullptr ? "" : verdict.why) + verdict.detail, GetParam().verdict);
+}
+
+const AccessCase kAccessCases[] = {
+    {"AdministratorsAndSystem", "O:BAD:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)", ""},
+    {"UsersMayRead", "O:BAD:(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;FRFX;;;BU)", ""},
+    {"CreatorOwnerPassedOn", "O:BAD:(A;OICI;FA;;;BA)(A;OICIIO;GA;;;CO)", ""},
+    {"EverybodyWritesWhatIsMadeInside", "O:BAD:(A;OICI;FA;;;BA)(A;OICIIO;FA;;;WD)", "it may be written to by S-1-1-0"},
+    {"UsersMayChangeWhatIsMadeInside", "O:BAD:(A;OICI;FA;;;BA)(A;CIIO;GW;;;AU)", "it may be written to by S-1-5-11"},
+    {"OwnedByUsers", "O:BUD:(A;OICI;FA;;;BA)", "it is owned by S-1-5-32-545"},
+    {"NoAccessList", "O:BA", "it has no access list, so everybody may write to it"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, FolderAccess, ::testing::ValuesIn(kAccessCases),
+                         [](const ::testing::TestParamInfo<AccessCase>& info) { return info.param.name; });
 
 // ---- DLL search hardening ----
 

@@ -243,6 +243,50 @@ TEST_P(UnicodeInstallation, IsLeftAsItIsWhereTheSystemCodePageStays) {
 INSTANTIATE_TEST_SUITE_P(Table, UnicodeInstallation, ::testing::ValuesIn(kInstallations),
                          [](const ::testing::TestParamInfo<Installation>& info) { return info.param.name; });
 
+// ---- The clean-up after a package's removal, given a folder in another script ----
+// Windows Installer's custom action hands the folder over on the command line. A build that works
+// in code page 1252 reads C:\...\Łódź as C:\...\Lódz, another folder, which may well exist: it
+// does nothing. The shipped build reads the folder whole and sweeps it, and only it.
+
+struct CleanUpFolderCase {
+  const char* name;
+  bool systemCodePage;  // the build without the UTF-8 setting
+  bool swept;           // Łódź is swept
+};
+
+class CleanUpFolderInAnotherScript : public e2e::UninstallScenario,
+                                     public ::testing::WithParamInterface<CleanUpFolderCase> {};
+
+TEST_P(CleanUpFolderInAnotherScript, SweepsThatFolderOrNothing) {
+  const CleanUpFolderCase& c = GetParam();
+  const std::wstring top = WideAscii(scratch_.path());
+  const std::wstring given = top + L"\u0141\u00f3d\u017a\\";  // Łódź
+  const std::wstring lookAlike = top + L"L\u00f3dz\\";       // Lódz, as code page 1252 reads it
+  for (const std::wstring& folder : {given, lookAlike}) {
+    MakeDirectoriesW(folder);
+    WriteW(folder + L"data.dat", "data");
+  }
+  const std::string uninstaller =
+      PlaceUninstaller("Uninstaller.exe", c.systemCodePage ? e2e::SystemCodePageProgram("Uninstaller.exe")
+                                                           : e2e::DistProgram("Uninstaller.exe"));
+  const std::wstring program = WideAscii(uninstaller);
+
+  // No uninstall entry: the package's removal has taken it away.
+  EXPECT_EQ(RunW(program, L"\"" + program + L"\" -cleanup \"" + given + L"\"", top, 60000), 0u);
+
+  EXPECT_EQ(ExistsW(given + L"data.dat"), !c.swept);
+  EXPECT_EQ(ExistsW(given), !c.swept);
+  EXPECT_TRUE(ExistsW(lookAlike + L"data.dat")) << "a folder that was never given was swept";
+}
+
+const CleanUpFolderCase kCleanUpFolderCases[] = {
+    {"Shipped", false, true},
+    {"SystemCodePage", true, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, CleanUpFolderInAnotherScript, ::testing::ValuesIn(kCleanUpFolderCases),
+                         [](const ::testing::TestParamInfo<CleanUpFolderCase>& info) { return info.param.name; });
+
 // ---- Setcopy: files named in other scripts ----
 
 // отчёт.ndx and 报告.NDX match the extension .ndx; файл.txt does not.

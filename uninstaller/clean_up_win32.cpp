@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "chained_entry.h"
+#include "code_page_win32.h"
 #include "platform.h"
 #include "settings_keys_win32.h"
 #include "sweep_guard.h"
@@ -52,6 +53,13 @@ unsigned long RunCleanUpAfterPackageRemoval(const std::string& productKey, const
   if (arguments.size() != 2) {
     trace::Line("clean-up after the package's removal: nothing done, it takes the installation directory as its "
                 "one argument");
+    return trace::ExitCode(0);
+  }
+  // The folder as it was given: where the ANSI code page cannot hold it, the text read names
+  // another folder ("Łódź" reads as "Lodz"), which is never swept.
+  if (!platform::CommandLineIsWholeText()) {
+    trace::Line("clean-up after the package's removal: nothing done, the command line read is not its whole text: "
+                "the ANSI code page ", trace::Decimal(platform::AnsiCodePage()), " cannot hold some of its characters");
     return trace::ExitCode(0);
   }
   const std::string installationDirectory = EnsureTrailingBackslash(arguments[1], platform::SystemLeadByte);

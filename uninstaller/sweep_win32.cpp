@@ -54,14 +54,14 @@ class RestartDeletion {
                   text::Quoted(folder_).c_str());
       return false;
     }
-    const access::ChangeVerdict verdict = access::WhoMayChange(directory_);
+    const admin_only::ChangeVerdict verdict = admin_only::WhoMayChange(directory_);
     if (verdict.why != nullptr) {
       trace::Line("nothing is left to the next restart: the directory is not only administrators' to change: ",
                   verdict.why, verdict.detail);
       return false;
     }
     for (std::string above = FolderAbove(folder_); !above.empty(); above = FolderAbove(above)) {
-      const access::ChangeVerdict moved = access::WhoHas(above.c_str(), access::kMoveRights);
+      const admin_only::ChangeVerdict moved = admin_only::WhoHas(above.c_str(), admin_only::kMoveRights);
       if (moved.why != nullptr) {
         trace::Line("nothing is left to the next restart: others than administrators may move what is in ",
                     text::Quoted(above).c_str(), ": ", moved.why, moved.detail);
