@@ -34,7 +34,7 @@ template <typename Visit>
 void ForEachCharacter(const std::string& text, paths::LeadByteTest isLead, Visit visit) {
   for (std::size_t i = 0; i < text.size();) {
     const std::size_t length = isLead(static_cast<unsigned char>(text[i])) && i + 1 < text.size() ? 2 : 1;
-    visit(text.substr(i, length));
+    visit(text.data() + i, length);
     i += length;
   }
 }
@@ -42,13 +42,16 @@ void ForEachCharacter(const std::string& text, paths::LeadByteTest isLead, Visit
 // `text` with the case of its ASCII letters turned over where `bits` says (trail bytes untouched).
 std::string TurnCase(const std::string& text, unsigned bits, paths::LeadByteTest isLead) {
   std::string turned;
+  turned.reserve(text.size());
   unsigned bit = 0;
-  ForEachCharacter(text, isLead, [&](const std::string& c) {
-    std::string out = c;
+  ForEachCharacter(text, isLead, [&](const char* c, std::size_t length) {
     const char ch = c[0];
-    const bool letter = c.size() == 1 && ((ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z'));
-    if (letter && ((bits >> (bit++ % 8)) & 1)) out[0] = static_cast<char>(ch ^ 0x20);
-    turned += out;
+    const bool letter = length == 1 && ((ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z'));
+    if (letter && ((bits >> (bit++ % 8)) & 1)) {
+      turned += static_cast<char>(ch ^ 0x20);
+    } else {
+      turned.append(c, length);
+    }
   });
   return turned;
 }
@@ -87,6 +90,16 @@ void Check(const std::string& directory, unsigned choice, paths::LeadByteTest is
   const SweepVerdict withoutDeeper = JudgeSweep(directory, shallow, isLead);
   FUZZ_CHECK(withoutDeeper.reason == verdict.reason && withoutDeeper.folder == verdict.folder);
   const std::vector<std::string> names = GuardNames(directory, isLead);
+
+  // A ":" behind the drive (not a trail byte) names a stream, which Windows opens as the folder
+  // itself: never allowed.
+  bool stream = false;
+  std::size_t at = 0;
+  ForEachCharacter(directory, isLead, [&](const char* c, std::size_t length) {
+    stream = stream || (at > 1 && length == 1 && *c == ':');
+    at += length;
+  });
+  if (stream) FUZZ_CHECK(verdict.reason != SweepVerdict::Allowed);
 
   // The guard form is a fixed point: compared again, it names the same folder.
   if (!names.empty()) FUZZ_CHECK(GuardNames(GuardForm(directory, isLead), isLead) == names);

@@ -235,6 +235,8 @@ const CodeCase kCodeCases[] = {
     {"SuccessReportedButTheEntryLeft", "keep", e2e::kNotRemoved},
     {"CopyCancelled", "hand-over-keep:1602", 1602},
     {"CopyRemovedRestartNeeded", "hand-over-remove:3010", 3010},
+    // The copy's code comes a moment after the entry went: it is still the run's.
+    {"CopyRemovedRestartNeededAMomentLater", "hand-over-remove-finish:3010", 3010},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, ExitCode, ::testing::ValuesIn(kCodeCases),

@@ -177,6 +177,56 @@ const ExpansionCase kExpansionCases[] = {
 INSTANTIATE_TEST_SUITE_P(Table, ExpandableEntry, ::testing::ValuesIn(kExpansionCases),
                          [](const ::testing::TestParamInfo<ExpansionCase>& info) { return info.param.testName; });
 
+// ---- The program folders, as a 32-bit program has them ----
+// On a 64-bit machine %ProgramFiles% and %CommonProgramFiles% are the x86 folders for the shipped
+// 32-bit program. The 64-bit build, whose own environment holds the native folders, expands them the
+// same way, and takes its own values for the machine's all the same: nothing is refused.
+
+class ProgramFolderVariables : public e2e::UninstallScenario {
+ protected:
+  void TearDown() override {
+    for (const std::string& file : {product_ + "app.exe", product_ + "data.dat", tools_ + "fake_uninstaller.exe"}) {
+      DeleteFileA(file.c_str());
+    }
+    for (const std::string& folder : {product_, tools_}) RemoveDirectoryA(folder.c_str());
+    UninstallScenario::TearDown();
+  }
+
+  // A folder of HKLM\SOFTWARE\Microsoft\Windows\CurrentVersion, as a 32-bit program reads it.
+  static std::string MachineFolder(const char* value) {
+    const e2e::RegValue read = e2e::GetValue(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion", value);
+    return read.data.substr(0, read.data.find('\0'));
+  }
+
+  std::string product_;
+  std::string tools_;
+};
+
+TEST_F(ProgramFolderVariables, ExpandAsForThe32BitProgram) {
+  const std::string programFiles = MachineFolder("ProgramFilesDir");
+  const std::string commonFiles = MachineFolder("CommonFilesDir");
+  ASSERT_FALSE(programFiles.empty());
+  ASSERT_FALSE(commonFiles.empty());
+  product_ = programFiles + "\\suite-e2e-product\\";
+  tools_ = commonFiles + "\\suite-e2e-tools\\";
+  for (const std::string& folder : {product_, tools_}) ASSERT_TRUE(CreateDirectoryA(folder.c_str(), nullptr)) << folder;
+  MakeFiles(product_, {"app.exe", "data.dat"});
+  ASSERT_TRUE(CopyFileA(e2e::Fixture("fake_uninstaller.exe").c_str(), (tools_ + "fake_uninstaller.exe").c_str(), FALSE));
+  e2e::SetUninstallString(kLite,
+                          "\"%CommonProgramFiles%\\suite-e2e-tools\\fake_uninstaller.exe\" remove \"" + std::string(kLite) +
+                              "\" \"" + Record() + "\" -f\"%ProgramFiles%\\suite-e2e-product\\app.exe\"",
+                          REG_EXPAND_SZ);
+  const std::string uninstaller = PlaceUninstaller("Uninstaller.exe");
+
+  const e2e::TracedRun run = e2e::RunTraced(uninstaller, "\"" + uninstaller + "\" x", 60000, scratch_.path());
+  const Lines lines = e2e::LinesOf(run, "Uninstaller");
+
+  EXPECT_EQ(run.exitCode, 0u) << Show(lines);
+  EXPECT_TRUE(HasLineWith(lines, "Uninstaller: starting \"" + tools_ + "fake_uninstaller.exe\"")) << Show(lines);
+  EXPECT_TRUE(e2e::FileExists(Record())) << "the chained uninstaller never ran\n" << Show(lines);
+  EXPECT_FALSE(e2e::DirectoryExists(product_)) << "the product's folder was not swept\n" << Show(lines);
+}
+
 // ---- The chained program, found only where an administrator put it ----
 // A full path runs that file; a program named alone is one of the system directory or the Windows
 // directory, as "MsiExec.exe /X{...}" is. The run's current directory and the user's PATH choose

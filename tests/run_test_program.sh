@@ -7,6 +7,12 @@
 set -uo pipefail
 output=$(mktemp)
 trap 'rm -f "$output"' EXIT
+# Run by root, the program and every Wine process it starts lose the permission override, as the
+# wineserver does (scripts/lib/wine.sh): a read-only file is then read-only to them too, on any
+# machine, whichever process opens it.
+if [ "$(id -u)" -eq 0 ]; then
+  set -- setpriv --bounding-set=-dac_override,-dac_read_search "$@"
+fi
 "$@" 2>&1 | tee "$output"
 status=${PIPESTATUS[0]}
 

@@ -48,6 +48,16 @@ const std::string kOtherProfile = std::string(kProfileList) + "\\S-1-5-21-1-2-3-
 class SweepGuard : public e2e::UninstallScenario {
  protected:
   void TearDown() override {
+    if (!linked_.empty()) {
+      EXPECT_TRUE(e2e::RemoveUnixLink(linked_)) << linked_;
+      // Where Wine's link is to be put back, the folder that the loop below removes first.
+      if (saved_.empty()) {
+        EXPECT_TRUE(CreateDirectoryA(linked_.c_str(), nullptr)) << linked_;
+      }
+    }
+    if (!saved_.empty()) {
+      EXPECT_TRUE(MoveFileA((saved_ + ".suite-saved").c_str(), saved_.c_str())) << saved_;
+    }
     e2e::DeleteKeyTree(HKEY_LOCAL_MACHINE, kOtherProfile);
     for (const std::string& file : files_) DeleteFileA(file.c_str());
     // Folders made for the case, the deepest first.
@@ -117,6 +127,8 @@ class SweepGuard : public e2e::UninstallScenario {
   std::vector<std::string> files_;
   std::vector<std::string> madeFolders_;
   std::vector<Relinked> relinked_;
+  std::string linked_;  // a place made a link for the case, removed again
+  std::string saved_;   // a place moved aside for the case ("<saved_>.suite-saved"), moved back
 };
 
 // ---- Roots, shared folders and relative paths ----
@@ -233,6 +245,17 @@ std::string LocalAppData() { return ShellFolder(CSIDL_LOCAL_APPDATA); }
 const char kOtherPerson[] = "C:\\users\\suite-other\\";
 std::string OtherPersonsDocuments() { return std::string(kOtherPerson) + "Documents\\"; }
 std::string OtherPerson() { return kOtherPerson; }
+std::string OtherPersonsMusic() { return std::string(kOtherPerson) + "Music\\"; }
+std::string OtherPersonsPictures() { return std::string(kOtherPerson) + "Pictures\\"; }
+std::string OtherPersonsVideos() { return std::string(kOtherPerson) + "Videos\\"; }
+std::string OtherPersonsFavorites() { return std::string(kOtherPerson) + "Favorites\\"; }
+std::string OtherPersonsMyDocuments() { return std::string(kOtherPerson) + "My Documents\\"; }
+std::string OtherPersonsAppData() { return std::string(kOtherPerson) + "AppData\\"; }
+std::string OtherPersonsRoaming() { return std::string(kOtherPerson) + "AppData\\Roaming\\"; }
+std::string OtherPersonsLocal() { return std::string(kOtherPerson) + "AppData\\Local\\"; }
+std::string OtherPersonsTemp() { return std::string(kOtherPerson) + "AppData\\Local\\Temp\\"; }
+// OneDrive of a work or school account, beside the personal one.
+std::string CompanyOneDrive() { return ShellFolder(CSIDL_PROFILE) + "OneDrive - Tessavon\\"; }
 // A profile listed outside the profiles folder.
 std::string ProfileElsewhereDownloads() { return "C:\\suite-e2e\\profile-elsewhere\\Downloads\\"; }
 // Where this account's Downloads is redirected, in the scenario that redirects it.
@@ -329,6 +352,19 @@ const PlaceCase kPlaceCases[] = {
     // Another person's folders, for a run as an administrator or as SYSTEM.
     {"AnotherProfilesDocuments", OtherPersonsDocuments, "", "%SystemDrive%\\users\\suite-other"},
     {"BelowAnotherProfilesDocuments", OtherPersonsDocuments, "suite-guard-product\\", "%SystemDrive%\\users\\suite-other"},
+    {"BelowAnotherProfilesMusic", OtherPersonsMusic, "suite-guard-product\\", "%SystemDrive%\\users\\suite-other"},
+    {"BelowAnotherProfilesPictures", OtherPersonsPictures, "suite-guard-product\\", "%SystemDrive%\\users\\suite-other"},
+    {"BelowAnotherProfilesVideos", OtherPersonsVideos, "suite-guard-product\\", "%SystemDrive%\\users\\suite-other"},
+    {"BelowAnotherProfilesFavorites", OtherPersonsFavorites, "suite-guard-product\\", "%SystemDrive%\\users\\suite-other"},
+    {"BelowAnotherProfilesMyDocuments", OtherPersonsMyDocuments, "suite-guard-product\\",
+     "%SystemDrive%\\users\\suite-other"},
+    {"BelowOneDriveOfACompany", CompanyOneDrive, "suite-guard-product\\"},
+    // Another person's application data and temporary folder themselves: for a run as SYSTEM they
+    // are no folders of the running account.
+    {"AnotherProfilesAppData", OtherPersonsAppData, "", "%SystemDrive%\\users\\suite-other"},
+    {"AnotherProfilesRoaming", OtherPersonsRoaming, "", "%SystemDrive%\\users\\suite-other"},
+    {"AnotherProfilesLocal", OtherPersonsLocal, "", "%SystemDrive%\\users\\suite-other"},
+    {"AnotherProfilesTemp", OtherPersonsTemp, "", "%SystemDrive%\\users\\suite-other"},
     {"BelowAProfileListedElsewhere", ProfileElsewhereDownloads, "suite-guard-product\\",
      "%SystemDrive%\\suite-e2e\\profile-elsewhere"},
     // Wherever this account's folder is redirected, and a signed-in person's.
@@ -341,6 +377,41 @@ const PlaceCase kPlaceCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Table, SweepGuardPlaces, ::testing::ValuesIn(kPlaceCases),
                          [](const ::testing::TestParamInfo<PlaceCase>& info) { return info.param.name; });
+
+// ---- Places reached another way ----
+
+// This account's Music is a link to a folder elsewhere (as a person may move it with a junction):
+// the folder it leads to is refused as Music is, under the path it has there.
+TEST_F(SweepGuard, APlaceReachedThroughALinkIsRefusedWhereItLeads) {
+  const std::string music = Music();
+  const std::string link = music.substr(0, music.size() - 1);
+  const std::string elsewhere = scratch_ / "MusicElsewhere";
+  ASSERT_TRUE(CreateDirectoryA(elsewhere.c_str(), nullptr));
+  // Music as Wine made it (a link to the Unix home, or a folder) is put back after the case.
+  const DWORD attributes = GetFileAttributesA(link.c_str());
+  ASSERT_NE(attributes, INVALID_FILE_ATTRIBUTES) << link;
+  if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+    MakeOrdinaryFolder(music);  // remembers the link, and puts it back in TearDown
+    ASSERT_TRUE(RemoveDirectoryA(link.c_str())) << link;
+  } else {
+    ASSERT_TRUE(MoveFileA(link.c_str(), (link + ".suite-saved").c_str())) << link;
+    saved_ = link;
+  }
+  ASSERT_TRUE(e2e::MakeUnixLink(link, elsewhere)) << link;
+  linked_ = link;
+  const std::string directory = elsewhere + "\\suite-guard-product\\";
+  MakeFolders(directory);
+  PlaceFile(directory + "app.exe", "the product");
+  PlaceFile(directory + "suite-person.txt", "a person's own file");
+
+  const Lines lines = RunRemoval(directory);
+
+  EXPECT_EQ(e2e::ReadText(directory + "suite-person.txt"), "a person's own file");
+  const std::string refusal =
+      "Uninstaller: sweep guard: refused \"" + directory + "\": inside the shared folder \"" + elsewhere + "\"";
+  const bool named = std::any_of(lines.begin(), lines.end(), [&](const std::string& line) { return Lower(line) == Lower(refusal); });
+  EXPECT_TRUE(named) << "expected (letter case aside): " << refusal << "\ntrace:\n" << Show(lines);
+}
 
 // ---- What stays allowed: folders of applications, not of people ----
 
@@ -374,6 +445,9 @@ const AllowedCase kAllowedCases[] = {
     {"InLocalAppData", LocalAppData},
     // Another person's profile, beside their own folders.
     {"InAnotherProfile", OtherPerson, "%SystemDrive%\\users\\suite-other"},
+    // A per-user application folder in another person's application data.
+    {"InAnotherProfilesRoaming", OtherPersonsRoaming, "%SystemDrive%\\users\\suite-other"},
+    {"InAnotherProfilesLocal", OtherPersonsLocal, "%SystemDrive%\\users\\suite-other"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, SweepGuardAllowed, ::testing::ValuesIn(kAllowedCases),

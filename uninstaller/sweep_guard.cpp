@@ -49,12 +49,15 @@ bool TakeName(const std::string& name, std::size_t trimmed, std::vector<std::str
 }
 
 // The names of a path's remainder behind its root, resolved onto `names` (which hold the root). A
-// trail byte is never taken for a separator, a dot or a space.
+// trail byte is never taken for a separator, a dot, a space or ":". False when a name holds ":".
 bool AddNames(const std::string& rest, std::vector<std::string>& names, paths::LeadByteTest isLead) {
   std::string name;
   std::size_t trimmed = 0;
   for (std::size_t i = 0; i < rest.size();) {
     const bool pair = isLead(static_cast<unsigned char>(rest[i])) && i + 1 < rest.size();
+    // "Documents::$INDEX_ALLOCATION" or "numiDesk:data" names a stream: another name for the
+    // guard, and still the folder to Windows.
+    if (!pair && rest[i] == ':') return false;
     if (!pair && IsSeparator(rest[i])) {
       if (!TakeName(name, trimmed, names, isLead)) return false;
       name.clear();
@@ -134,6 +137,9 @@ SweepVerdict JudgeSweep(const std::string& directory, const std::vector<RefusedP
                         paths::LeadByteTest isLead) {
   if (!IsFullPath(directory)) return SweepVerdict{SweepVerdict::NotFullPath, std::string()};
   if (IsRootPath(directory, isLead)) return SweepVerdict{SweepVerdict::Root, directory};
+  for (std::size_t i = 2; i < directory.size(); i += isLead(static_cast<unsigned char>(directory[i])) ? 2 : 1) {
+    if (directory[i] == ':') return SweepVerdict{SweepVerdict::Stream, std::string()};
+  }
   // A folder reached through an administrative share is the folder on that drive.
   const std::string local = DrivePathOfAdminShare(directory);
   if (IsRootPath(local, isLead)) return SweepVerdict{SweepVerdict::Root, local};
@@ -165,6 +171,21 @@ SweepVerdict JudgeSweep(const std::string& directory, const std::vector<RefusedP
   return verdict;
 }
 
+SweepVerdict JudgeShare(const std::string& path, const std::vector<std::string>& machineNames,
+                        paths::LeadByteTest isLead) {
+  const std::vector<std::string> names = GuardNames(path, isLead);
+  const std::size_t root = ShareRootLength(path);
+  if (names.empty() || root == 0) return SweepVerdict{SweepVerdict::Allowed, std::string()};
+  // The root as GuardNames gives it: "\\SERVER\SHARE", ASCII letters upper-cased.
+  const std::string server = names.front().substr(2, names.front().find('\\', 2) - 2);
+  for (const std::string& name : machineNames) {
+    if (!name.empty() && FoldCase(name, isLead) == server) {
+      return SweepVerdict{SweepVerdict::ShareOfThisMachine, path.substr(0, root)};
+    }
+  }
+  return SweepVerdict{SweepVerdict::Allowed, std::string()};
+}
+
 std::string DescribeSweepVerdict(const SweepVerdict& verdict, const std::string& directory) {
   if (directory.empty()) return "sweep guard: no installation directory, nothing to sweep";
   const std::string quoted = "\"" + directory + "\"";
@@ -173,12 +194,17 @@ std::string DescribeSweepVerdict(const SweepVerdict& verdict, const std::string&
       return "sweep guard: " + quoted + " may be swept";
     case SweepVerdict::NotFullPath:
       return "sweep guard: refused " + quoted + ": not a full path";
+    case SweepVerdict::Stream:
+      return "sweep guard: refused " + quoted + ": a name with \":\" names a stream, which Windows opens as the folder";
     case SweepVerdict::Root:
       return "sweep guard: refused " + quoted + ": the root \"" + verdict.folder + "\"";
     case SweepVerdict::SharedFolder:
       return "sweep guard: refused " + quoted + ": the shared folder \"" + verdict.folder + "\"";
     case SweepVerdict::InsideSharedFolder:
       return "sweep guard: refused " + quoted + ": inside the shared folder \"" + verdict.folder + "\"";
+    case SweepVerdict::ShareOfThisMachine:
+      return "sweep guard: refused " + quoted + ": on the share \"" + verdict.folder +
+             "\" of this machine, whose folder is here under its own path";
   }
   return std::string();
 }
@@ -220,6 +246,8 @@ std::string DescribeFinalPathVerdict(const FinalPathVerdict& verdict, const std:
           return refused + "it leads to " + target + ", the shared folder \"" + verdict.guard.folder + "\"";
         case SweepVerdict::InsideSharedFolder:
           return refused + "it leads to " + target + ", inside the shared folder \"" + verdict.guard.folder + "\"";
+        case SweepVerdict::ShareOfThisMachine:
+          return refused + "it leads to " + target + ", on the share \"" + verdict.guard.folder + "\" of this machine";
         default:
           return refused + "it leads to " + target + ", not a full path";
       }

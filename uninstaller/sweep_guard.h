@@ -33,8 +33,9 @@ struct RefusedPlace {
 // "\\SERVER\SHARE"), then each name. "\" and "/" separate, repeated separators count once, "."
 // and ".." are resolved as Windows resolves them (never above the root), the trailing dots and
 // spaces of a name are dropped, and ASCII letters are upper-cased (trail bytes of double-byte
-// characters left alone). Empty when the path is no full path (see IsFullPath), or when a name is
-// made of dots and spaces only (other than "." and ".."), which no folder is named.
+// characters left alone). Empty when the path is no full path (see IsFullPath), when a name is
+// made of dots and spaces only (other than "." and ".."), which no folder is named, or when a name
+// holds ":" (a stream of a folder, "Documents::$INDEX_ALLOCATION", which Windows opens as the folder).
 std::vector<std::string> GuardNames(const std::string& path, paths::LeadByteTest isLead);
 
 // GuardNames joined with "\" (a root alone as "C:\"); empty when they are.
@@ -54,9 +55,11 @@ struct SweepVerdict {
   enum Reason {
     Allowed,
     NotFullPath,   // relative, or a device path
+    Stream,        // a name holds ":": a stream, which Windows opens as the folder itself
     Root,          // a drive or share root, also one reached through an administrative share
     SharedFolder,  // one of the machine's shared folders; `folder` names the one it matched
     InsideSharedFolder,  // inside a refused place with `below`; `folder` names that place
+    ShareOfThisMachine,  // "\\\\this machine\\share\\...": `folder` names the share's root
   };
   Reason reason = NotFullPath;
   std::string folder;
@@ -67,6 +70,13 @@ struct SweepVerdict {
 // spelling of a refused folder (letter case, trailing dots and spaces, "..", "/") is refused too;
 // a device path (\\?\, \\.\) is no full path and so refused as well.
 SweepVerdict JudgeSweep(const std::string& directory, const std::vector<RefusedPlace>& places,
+                        paths::LeadByteTest isLead);
+
+// Whether `path` is on a share of this machine, `machineNames` being the names it answers to
+// (compared without regard to ASCII case): every such share is refused, whatever folder it shares
+// (a person's Documents, a drive), since the folder is on this machine under its own path. A share
+// of another machine, or any other path, is Allowed here.
+SweepVerdict JudgeShare(const std::string& path, const std::vector<std::string>& machineNames,
                         paths::LeadByteTest isLead);
 
 // The verdict as a line of the trace, naming the directory and what it matched; for an empty

@@ -85,6 +85,11 @@ const SweepCase kSweepCases[] = {
     {"ProfileRoot", "c:\\users\\Bob\\", false, V::SharedFolder, "C:\\users\\bob"},
     {"DotDotUpToTheRoot", "C:\\Apps\\..\\..\\", false, V::Root, "C:\\"},
     {"NameOfDotsOnly", "C:\\Apps\\...\\numiDesk\\", false, V::NotFullPath, ""},
+    // A stream of a folder is that folder to Windows: a name with ":" is refused.
+    {"StreamOfARefusedFolder", "C:\\users\\Public\\Documents::$INDEX_ALLOCATION\\", false, V::Stream, ""},
+    {"StreamOfTheProfile", "C:\\users\\bob::$INDEX_ALLOCATION", false, V::Stream, ""},
+    {"NamedStream", "C:\\Apps\\numiDesk:data\\", false, V::Stream, ""},
+    {"StreamOnAShare", "\\\\files\\home\\bob\\Documents:x\\y", false, V::Stream, ""},
     {"NameOfDotsAndSpacesOnly", "C:\\Apps\\. .\\", false, V::NotFullPath, ""},
     // Folders beside a refused place, or inside one that refuses only itself, stay allowed.
     {"PerUserApplicationFolder", "C:\\users\\bob\\AppData\\Local\\numiDesk\\", true, V::Allowed, ""},
@@ -108,6 +113,9 @@ TEST(DescribeSweepVerdict, NamesTheDirectoryAndWhatItMatched) {
             "sweep guard: no installation directory, nothing to sweep");
   EXPECT_EQ(DescribeSweepVerdict(SweepVerdict{V::NotFullPath, ""}, "numiDesk\\"),
             "sweep guard: refused \"numiDesk\\\": not a full path");
+  EXPECT_EQ(DescribeSweepVerdict(SweepVerdict{V::Stream, ""}, "C:\\Apps\\numiDesk::$INDEX_ALLOCATION"),
+            "sweep guard: refused \"C:\\Apps\\numiDesk::$INDEX_ALLOCATION\": a name with \":\" names a stream, which "
+            "Windows opens as the folder");
   EXPECT_EQ(DescribeSweepVerdict(SweepVerdict{V::Root, "C:\\"}, "C:\\"),
             "sweep guard: refused \"C:\\\": the root \"C:\\\"");
   EXPECT_EQ(DescribeSweepVerdict(SweepVerdict{V::SharedFolder, "C:\\WINDOWS"}, "c:\\windows\\"),
@@ -180,6 +188,46 @@ TEST(SamePath, FoldsAsciiButNotTrailBytes) {
   EXPECT_TRUE(SamePath("C:\\\x83\x61x", "c:\\\x83\x61X\\", test_cp::Cp932LeadByte));
   // A trailing 0x5C that is a trail byte is part of the name, not a separator to drop.
   EXPECT_FALSE(SamePath("C:\\\x95\x5C", "C:\\\x95", test_cp::Cp932LeadByte));
+}
+
+// Every share of this machine is refused: its folder is here under its own path, which the guard
+// judges; under the share's name it would be another folder to the guard.
+struct ShareCase {
+  const char* name;
+  const char* path;
+  V::Reason reason;
+  const char* share;
+};
+
+class ShareOfThisMachine : public ::testing::TestWithParam<ShareCase> {};
+
+TEST_P(ShareOfThisMachine, IsRefusedWhateverItShares) {
+  const std::vector<std::string> names = {"MYPC", "mypc.corp.example", "localhost", "127.0.0.1"};
+  const SweepVerdict verdict = JudgeShare(GetParam().path, names, paths::NoLeadBytes);
+  EXPECT_EQ(verdict.reason, GetParam().reason);
+  EXPECT_EQ(verdict.folder, GetParam().share);
+}
+
+const ShareCase kShareCases[] = {
+    {"ByNetBiosName", "\\\\MYPC\\docs\\numiDesk\\", V::ShareOfThisMachine, "\\\\MYPC\\docs"},
+    {"ByNameInOtherCase", "\\\\mypc\\Docs\\numiDesk", V::ShareOfThisMachine, "\\\\mypc\\Docs"},
+    {"ByDnsName", "\\\\MyPC.Corp.Example\\apps\\numiDesk", V::ShareOfThisMachine, "\\\\MyPC.Corp.Example\\apps"},
+    {"Localhost", "\\\\localhost\\C$\\Apps\\numiDesk", V::ShareOfThisMachine, "\\\\localhost\\C$"},
+    {"LoopbackAddress", "\\\\127.0.0.1\\users\\bob", V::ShareOfThisMachine, "\\\\127.0.0.1\\users"},
+    {"ShareRoot", "\\\\MYPC\\docs", V::ShareOfThisMachine, "\\\\MYPC\\docs"},
+    {"AnotherMachine", "\\\\files\\home\\numiDesk", V::Allowed, ""},
+    {"AnotherMachineWithALongerName", "\\\\MYPC2\\docs\\numiDesk", V::Allowed, ""},
+    {"DrivePath", "C:\\Apps\\numiDesk", V::Allowed, ""},
+    {"DevicePath", "\\\\?\\UNC\\MYPC\\docs\\numiDesk", V::Allowed, ""},  // no full path: JudgeSweep refuses it
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, ShareOfThisMachine, ::testing::ValuesIn(kShareCases),
+                         [](const ::testing::TestParamInfo<ShareCase>& info) { return info.param.name; });
+
+TEST(DescribeShareOfThisMachine, NamesTheShare) {
+  EXPECT_EQ(DescribeSweepVerdict(SweepVerdict{V::ShareOfThisMachine, "\\\\MYPC\\docs"}, "\\\\MYPC\\docs\\numiDesk\\"),
+            "sweep guard: refused \"\\\\MYPC\\docs\\numiDesk\\\": on the share \"\\\\MYPC\\docs\" of this machine, whose "
+            "folder is here under its own path");
 }
 
 }  // namespace

@@ -125,12 +125,19 @@ std::vector<std::string> RedirectedFolders(const std::string& sid, const std::st
   return folders;
 }
 
-// A profile: its root refused itself (the per-user application folders inside it stay allowed),
-// and its person's folders with everything inside them.
+// The application-data folders of a profile, and its temporary folder: refused themselves, whoever
+// runs the clean-up (as SYSTEM, the running account's own are SYSTEM's); a per-user application's
+// folder inside them stays allowed.
+const char* const kProfileDataFolderNames[] = {"AppData", "AppData\\Local", "AppData\\Roaming", "AppData\\Local\\Temp"};
+
+// A profile: its root and its application-data folders refused themselves (the per-user
+// application folders inside them stay allowed), and its person's folders with everything inside
+// them.
 void AddProfile(const std::string& profile, const std::vector<std::string>& redirected,
                 std::vector<RefusedPlace>& places) {
   if (profile.empty()) return;
   places.push_back(RefusedPlace{profile, false});
+  for (const char* name : kProfileDataFolderNames) places.push_back(RefusedPlace{profile + "\\" + name, false});
   for (const char* name : kPersonalFolderNames) places.push_back(RefusedPlace{profile + "\\" + name, true});
   // OneDrive of a work or school account: "OneDrive - Company".
   for (const std::string& child : SubdirectoriesOf(profile)) {
@@ -165,6 +172,20 @@ void AddProfiles(const std::string& profilesFolder, std::vector<RefusedPlace>& p
     places.push_back(RefusedPlace{folder, false});
     for (const std::string& child : SubdirectoriesOf(folder)) AddProfile(child, {}, places);
   }
+}
+
+// The names this machine answers to as a server: its NetBIOS and DNS names, and the loopback ones.
+std::vector<std::string> MachineNames() {
+  std::vector<std::string> names = {"localhost", "127.0.0.1"};
+  const COMPUTER_NAME_FORMAT formats[] = {ComputerNameNetBIOS,         ComputerNameDnsHostname,
+                                          ComputerNameDnsFullyQualified, ComputerNamePhysicalNetBIOS,
+                                          ComputerNamePhysicalDnsHostname, ComputerNamePhysicalDnsFullyQualified};
+  for (COMPUTER_NAME_FORMAT format : formats) {
+    char name[256] = {};
+    DWORD size = sizeof(name);
+    if (GetComputerNameExA(format, name, &size) && size != 0) names.push_back(name);
+  }
+  return names;
 }
 
 }  // namespace
@@ -231,6 +252,17 @@ std::vector<RefusedPlace> RefusedPlaces() {
 }
 
 ComparablePlaces::ComparablePlaces(std::vector<RefusedPlace> places) : places_(std::move(places)) {
+  // Where each place leads, as another place of its own where that is another path.
+  const std::size_t written = places_.size();
+  for (std::size_t i = 0; i < written; ++i) {
+    const win::UniqueObject opened = OpenExisting(places_[i].folder, FILE_READ_ATTRIBUTES,
+                                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                                  FILE_FLAG_BACKUP_SEMANTICS);
+    const std::string leadsTo = opened ? FinalPathOf(opened.get()) : std::string();
+    if (!leadsTo.empty() && !SamePath(leadsTo, places_[i].folder, platform::SystemLeadByte)) {
+      places_.push_back(RefusedPlace{leadsTo, places_[i].below});
+    }
+  }
   for (const RefusedPlace& place : places_) {
     depths_.push_back(GuardDepth(platform::FullPathOf(place.folder), platform::SystemLeadByte));
   }
@@ -250,6 +282,13 @@ HeldDirectory HoldInstallationDirectory(const std::string& installationDirectory
   // The path as written.
   if (!IsFullPath(installationDirectory)) {
     trace::Line(DescribeSweepVerdict(SweepVerdict{SweepVerdict::NotFullPath, std::string()}, installationDirectory).c_str());
+    return HeldDirectory{};
+  }
+  // A share of this machine: the folder is here, under its own path.
+  const std::vector<std::string> machineNames = MachineNames();
+  const SweepVerdict share = JudgeShare(installationDirectory, machineNames, platform::SystemLeadByte);
+  if (share.reason != SweepVerdict::Allowed) {
+    trace::Line(DescribeSweepVerdict(share, installationDirectory).c_str());
     return HeldDirectory{};
   }
   ComparablePlaces places(RefusedPlaces());
@@ -292,8 +331,11 @@ HeldDirectory HoldInstallationDirectory(const std::string& installationDirectory
   const bool isLink = ((attributes | (named == INVALID_FILE_ATTRIBUTES ? 0 : named)) & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
   const std::string linkTarget = isLink ? LinkTarget(installationDirectory, held.folder) : held.folder;
   const std::string finalPath = platform::ComparablePath(held.folder);
+  const SweepVerdict finalShare = JudgeShare(held.folder, machineNames, platform::SystemLeadByte);
   const FinalPathVerdict opened =
-      JudgeFinalPath(isLink, judged, finalPath, places.For(finalPath), platform::SystemLeadByte);
+      finalShare.reason != SweepVerdict::Allowed
+          ? FinalPathVerdict{FinalPathVerdict::Refused, finalShare}
+          : JudgeFinalPath(isLink, judged, finalPath, places.For(finalPath), platform::SystemLeadByte);
   trace::Line(DescribeFinalPathVerdict(opened, installationDirectory, linkTarget).c_str());
   if (opened.reason != FinalPathVerdict::Allowed) return HeldDirectory{};
   return held;

@@ -16,9 +16,12 @@
 // the temporary folders. Each once, as the system spells it.
 std::vector<RefusedPlace> RefusedPlaces();
 
-// The refused places as the guard compares them. Making a place comparable reads its long form
-// from the disk, so each is read only once a judged path has as many names as the place has: a
-// deeper place can neither be that folder nor hold it.
+// The refused places as the guard compares them: each as it is spelled, and each by the folder it
+// leads to (its final path), where a link on the way (C:\Users a junction to D:\Users, a person's
+// Documents a link) makes that another path. Making a place comparable reads its long form from
+// the disk, so each is read only once a judged path has as many names as the place has: a deeper
+// place can neither be that folder nor hold it. Every place is opened once, for where it leads,
+// since a link may lead to a shallower folder.
 class ComparablePlaces {
  public:
   explicit ComparablePlaces(std::vector<RefusedPlace> places);
