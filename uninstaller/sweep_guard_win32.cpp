@@ -25,13 +25,19 @@ namespace {
 using platform::ReadPath;
 using text::Quoted;
 
-// Where the link at `path` leads, for the trace: the final path of a handle that follows it. On
-// Windows the held handle is on the link itself; under Wine it is on the target already.
-std::string LinkTarget(const std::string& path, const std::string& heldFolder) {
+// The folder that `path` leads to: the final path of a handle that follows every link on the way;
+// empty when it cannot be opened or read.
+std::string FolderItLeadsTo(const std::string& path) {
   const win::UniqueObject followed =
       OpenExisting(path, FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                    FILE_FLAG_BACKUP_SEMANTICS);
-  const std::string target = followed ? FinalPathOf(followed.get()) : std::string();
+  return followed ? FinalPathOf(followed.get()) : std::string();
+}
+
+// Where the link at `path` leads, for the trace. On Windows the held handle is on the link itself;
+// under Wine it is on the target already.
+std::string LinkTarget(const std::string& path, const std::string& heldFolder) {
+  const std::string target = FolderItLeadsTo(path);
   return target.empty() ? heldFolder : target;
 }
 
@@ -255,10 +261,7 @@ ComparablePlaces::ComparablePlaces(std::vector<RefusedPlace> places) : places_(s
   // Where each place leads, as another place of its own where that is another path.
   const std::size_t written = places_.size();
   for (std::size_t i = 0; i < written; ++i) {
-    const win::UniqueObject opened = OpenExisting(places_[i].folder, FILE_READ_ATTRIBUTES,
-                                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                                  FILE_FLAG_BACKUP_SEMANTICS);
-    const std::string leadsTo = opened ? FinalPathOf(opened.get()) : std::string();
+    const std::string leadsTo = FolderItLeadsTo(places_[i].folder);
     if (!leadsTo.empty() && !SamePath(leadsTo, places_[i].folder, platform::SystemLeadByte)) {
       places_.push_back(RefusedPlace{leadsTo, places_[i].below});
     }
