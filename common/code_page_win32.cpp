@@ -25,16 +25,22 @@ bool IsWholeText(const std::string& ansi, const wchar_t* wide, std::size_t lengt
   return converted.size() == length && std::equal(converted.begin(), converted.end(), wide);
 }
 
+std::string AnsiText(const wchar_t* wide, std::size_t length) {
+  if (length == 0) return std::string();
+  const int count = static_cast<int>(length);
+  const int size = WideCharToMultiByte(CP_ACP, 0, wide, count, nullptr, 0, nullptr, nullptr);
+  if (size <= 0) return std::string();
+  std::string ansi(static_cast<std::size_t>(size), '\0');
+  if (WideCharToMultiByte(CP_ACP, 0, wide, count, &ansi[0], size, nullptr, nullptr) != size) return std::string();
+  return ansi;
+}
+
 std::string UpperCase(const std::string& ansi) {
   std::vector<wchar_t> wide = WideText(ansi);
   if (wide.empty()) return ansi;
-  const int length = static_cast<int>(wide.size());
-  (void)CharUpperBuffW(wide.data(), static_cast<DWORD>(length));
-  const int size = WideCharToMultiByte(CP_ACP, 0, wide.data(), length, nullptr, 0, nullptr, nullptr);
-  if (size <= 0) return ansi;
-  std::string upper(static_cast<std::size_t>(size), '\0');
-  if (WideCharToMultiByte(CP_ACP, 0, wide.data(), length, &upper[0], size, nullptr, nullptr) != size) return ansi;
-  return upper;
+  (void)CharUpperBuffW(wide.data(), static_cast<DWORD>(wide.size()));
+  const std::string upper = AnsiText(wide.data(), wide.size());
+  return upper.empty() ? ansi : upper;
 }
 
 unsigned AnsiCodePage() { return GetACP(); }

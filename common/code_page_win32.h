@@ -16,6 +16,11 @@ namespace platform {
 // no valid text there.
 std::vector<wchar_t> WideText(const std::string& ansi);
 
+// The `length` characters at `wide` in the ANSI code page, as an ANSI call would give them (a
+// character that the code page lacks as "?" or a look-alike: see IsWholeText); empty when they are
+// empty or cannot be converted.
+std::string AnsiText(const wchar_t* wide, std::size_t length);
+
 // Whether `ansi`, as an ANSI call gave it, is the whole of the `length` characters at `wide`, the
 // same text as the Unicode call gives it: converted back from the code page, it is `wide` again.
 bool IsWholeText(const std::string& ansi, const wchar_t* wide, std::size_t length);

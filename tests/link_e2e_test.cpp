@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "debug_trace.h"
@@ -151,6 +153,66 @@ const DirectoryCase kDirectoryCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Table, UninstallerLinkedDirectory, ::testing::ValuesIn(kDirectoryCases),
                          [](const ::testing::TestParamInfo<DirectoryCase>& info) { return info.param.name; });
+
+// ---- The installation directory swapped for another folder while it is swept ----
+
+// Wine lets a folder above a directory held open be renamed. So the directory's path can come to
+// name another folder during the sweep (here an empty one put in its place while the sweep waits
+// for a file in use): the directory goes through the handle it was held by, never by its path.
+TEST_F(UninstallerLinks, AFolderPutInTheDirectorysPlaceDuringTheSweepStays) {
+  const std::string parent = scratch_ / "parent";
+  const std::string install = parent + "\\Product\\";
+  const std::string moved = scratch_ / "parent-moved";
+  const std::string impostorParent = scratch_ / "impostor";
+  for (const std::string& folder : {parent, install, impostorParent, impostorParent + "\\Product"}) {
+    ASSERT_TRUE(CreateDirectoryA(folder.c_str(), nullptr)) << folder;
+  }
+  MakeFiles(install, {"app.exe", "in-use.dat"});
+  // The name "in-use.dat" stays in use on both sides of the swap, so the sweep waits on it until the
+  // second holder lets go and its file (the impostor's) goes with it.
+  e2e::WriteText(impostorParent + "\\Product\\in-use.dat", "impostor's");
+  const std::string heldReal = scratch_ / "held-real";
+  const std::string heldImpostor = scratch_ / "held-impostor";
+  e2e::Child realHolder = e2e::Start(e2e::Fixture("file_locker.exe"),
+                                     "file_locker.exe \"" + install + "in-use.dat\" 120000 \"" + heldReal + "\"");
+  e2e::Child impostorHolder =
+      e2e::Start(e2e::Fixture("file_locker.exe"), "file_locker.exe \"" + impostorParent +
+                                                      "\\Product\\in-use.dat\" 120000 \"" + heldImpostor + "\" delete");
+  ASSERT_TRUE(e2e::WaitUntil([&] { return e2e::FileExists(heldReal) && e2e::FileExists(heldImpostor); },
+                             e2e::kPatience));
+  InstallSettings();
+  e2e::SetUninstallString(kLite, InstallerCommand("remove", " -f" + install + "app.exe"));
+  const std::string uninstaller = PlaceUninstaller("Uninstaller.exe");
+
+  // Once the clean-up holds the directory (nobody else may then open it to delete it), its path is
+  // made to lead to the impostor; a moment later the impostor's file is let go.
+  std::atomic<bool> ended{false};
+  bool swapped = false;
+  std::thread swap([&] {
+    const auto held = [&] {
+      const HANDLE probe = CreateFileA(install.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                       nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+      if (probe != INVALID_HANDLE_VALUE) CloseHandle(probe);
+      return probe == INVALID_HANDLE_VALUE && GetLastError() == ERROR_SHARING_VIOLATION;
+    };
+    if (!e2e::WaitUntil([&] { return ended || held(); }, 60000) || ended) return;
+    swapped = MoveFileA(parent.c_str(), moved.c_str()) && MoveFileA(impostorParent.c_str(), parent.c_str());
+    Sleep(1000);
+    e2e::Kill(impostorHolder);
+  });
+  const e2e::TracedRun run = e2e::RunTraced(uninstaller, "\"" + uninstaller + "\" x", 90000, scratch_.path());
+  ended = true;
+  swap.join();
+  e2e::Kill(realHolder);
+  e2e::Kill(impostorHolder);
+  const Lines lines = e2e::LinesOf(run, "Uninstaller");
+
+  ASSERT_TRUE(swapped) << "the directory was never held, or its path could not be swapped\n" << Show(lines);
+  EXPECT_TRUE(e2e::DirectoryExists(install)) << "the folder put in its place was removed\n" << Show(lines);
+  EXPECT_TRUE(e2e::FileExists(moved + "\\Product\\in-use.dat"));
+  EXPECT_TRUE(HasLineWith(lines, "Uninstaller: directory kept: \"" + install + "\", error 145")) << Show(lines);
+  EXPECT_FALSE(SettingsPresent());
+}
 
 // ---- File links inside the installation directory ----
 

@@ -287,6 +287,43 @@ const CleanUpFolderCase kCleanUpFolderCases[] = {
 INSTANTIATE_TEST_SUITE_P(Table, CleanUpFolderInAnotherScript, ::testing::ValuesIn(kCleanUpFolderCases),
                          [](const ::testing::TestParamInfo<CleanUpFolderCase>& info) { return info.param.name; });
 
+// ---- A file of the directory whose name the code page cannot hold ----
+// The build without the UTF-8 setting works in code page 1252, where a file named in Japanese has
+// no ANSI name that opens it ("??.txt" names nothing): it is left at once, said so, and counted as
+// a file left, while the other files go.
+
+class NameBeyondTheCodePage : public e2e::UninstallScenario {};
+
+TEST_F(NameBeyondTheCodePage, IsLeftAtOnceAndCounted) {
+  const std::string install = scratch_ / "Product\\";
+  ASSERT_TRUE(CreateDirectoryA(install.c_str(), nullptr));
+  MakeFiles(install, {"app.exe", "plain.dat"});
+  const std::wstring note = WideAscii(install) + L"\u8aac\u660e.txt";  // 説明.txt
+  WriteW(note, "note");
+  InstallSettings();
+  e2e::SetUninstallString(kLite, InstallerCommand("remove", " -f" + install + "app.exe"));
+  const std::string uninstaller = PlaceUninstaller("Uninstaller.exe", e2e::SystemCodePageProgram("Uninstaller.exe"));
+
+  const e2e::TracedRun run = e2e::RunTraced(uninstaller, "\"" + uninstaller + "\" x", 60000, scratch_.path());
+
+  const std::vector<std::string> lines = e2e::LinesOf(run, "Uninstaller");
+  const auto hasLine = [&](const std::string& begin, const std::string& end) {
+    return std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
+      return line.size() >= begin.size() + end.size() && line.compare(0, begin.size(), begin) == 0 &&
+             line.compare(line.size() - end.size(), end.size(), end) == 0;
+    });
+  };
+  EXPECT_EQ(run.exitCode, 145u) << "a file left reads as a clean removal";
+  EXPECT_TRUE(ExistsW(note));
+  EXPECT_FALSE(e2e::FileExists(install + "app.exe"));
+  EXPECT_FALSE(e2e::FileExists(install + "plain.dat"));
+  EXPECT_TRUE(hasLine("Uninstaller: sweep: left \"" + install, "\": the ANSI code page 1252 cannot hold its name"))
+      << ::testing::PrintToString(lines);
+  EXPECT_TRUE(hasLine("Uninstaller: sweep: 2 files deleted, 1 left", "")) << ::testing::PrintToString(lines);
+  EXPECT_FALSE(hasLine("Uninstaller: left after the deadline", "")) << "it was tried by a name that names nothing";
+  EXPECT_FALSE(SettingsPresent());
+}
+
 // ---- Setcopy: files named in other scripts ----
 
 // отчёт.ndx and 报告.NDX match the extension .ndx; файл.txt does not.

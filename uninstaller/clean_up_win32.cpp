@@ -15,23 +15,43 @@
 
 using text::Quoted;
 
+namespace {
+
+// Removes the held directory through its handle, once it is empty: marked for deletion, it goes
+// when the handle closes. Nothing but that handle names it, so nothing can have taken its place.
+// False, with GetLastError set, when it stays (not empty: ERROR_DIR_NOT_EMPTY).
+bool RemoveHeldDirectory(HeldDirectory& held) {
+  if (!held.mayDelete) {
+    SetLastError(held.deletion);
+    return false;
+  }
+  FILE_DISPOSITION_INFO disposition = {TRUE};
+  if (!SetFileInformationByHandle(held.handle.get(), FileDispositionInfo, &disposition, sizeof(disposition))) {
+    return false;
+  }
+  held.handle.reset();
+  return true;
+}
+
+}  // namespace
+
 // What is left of the product once the uninstaller has removed the entry: the sweep and the
-// directory, where the guard allows them, held open as the folder that it really is until just
-// before its removal (only an empty directory goes; where files were left to the next restart, the
-// directory goes then too, once empty); then the settings keys, the company key only when no other
-// product's key is left under it.
+// directory, where the guard allows them, held open as the folder that it really is until it goes
+// through that same handle (only an empty directory goes; where files were left to the next
+// restart, the directory goes then too, once empty); then the settings keys, the company key only
+// when no other product's key is left under it.
 exit_codes::CleanUpEnd CleanUp(const std::string& installationDirectory) {
   SweepResult swept;
   HeldDirectory held = HoldInstallationDirectory(installationDirectory);
   if (held.handle) {
-    swept = DeleteMatchingFiles(EnsureTrailingBackslash(installationDirectory, platform::SystemLeadByte) + "*.*",
-                                held.folder, held.handle.get());
-    held.handle.reset();
-    if (RemoveDirectoryA(installationDirectory.c_str())) {
+    swept = DeleteDirectoryFiles(EnsureTrailingBackslash(installationDirectory, platform::SystemLeadByte), held.folder,
+                                 held.handle.get());
+    if (RemoveHeldDirectory(held)) {
       trace::Line("directory removed: ", Quoted(installationDirectory).c_str());
     } else {
       trace::Line("directory kept: ", Quoted(installationDirectory).c_str(), ", error ",
                   trace::Decimal(GetLastError()));
+      held.handle.reset();
       // After its files, so that it is empty when its turn comes at the restart.
       if (swept.atRestart != 0 && DeleteAtRestart(WithoutTrailingBackslashes(installationDirectory, platform::SystemLeadByte))) {
         trace::Line("directory removed at the next restart, once empty: ", Quoted(installationDirectory).c_str());

@@ -304,9 +304,20 @@ HeldDirectory HoldInstallationDirectory(const std::string& installationDirectory
 
   // The folder that it really is. Opened without FILE_SHARE_DELETE, it stays where it is while the
   // handle is held; FILE_FLAG_OPEN_REPARSE_POINT opens a link itself on Windows, not its target.
+  // With DELETE where that is granted, so that the directory goes through this handle, its name
+  // never trusted again; without it, the files are still swept and the directory stays.
   HeldDirectory held;
-  held.handle = OpenExisting(installationDirectory, FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES | READ_CONTROL,
-                             FILE_SHARE_READ | FILE_SHARE_WRITE, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT);
+  const DWORD access = FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES | READ_CONTROL;
+  const DWORD sharing = FILE_SHARE_READ | FILE_SHARE_WRITE;
+  const DWORD flags = FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT;
+  held.handle = OpenExisting(installationDirectory, access | DELETE, sharing, flags);
+  held.mayDelete = static_cast<bool>(held.handle);
+  if (!held.handle) {
+    held.deletion = GetLastError();
+    if (held.deletion == ERROR_ACCESS_DENIED || held.deletion == ERROR_SHARING_VIOLATION) {
+      held.handle = OpenExisting(installationDirectory, access, sharing, flags);
+    }
+  }
   if (!held.handle) {
     const DWORD error = GetLastError();
     if (IsNotThere(error)) {

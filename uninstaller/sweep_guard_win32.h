@@ -41,6 +41,10 @@ class ComparablePlaces {
 struct HeldDirectory {
   win::UniqueObject handle;
   std::string folder;
+  // Whether `handle` may delete the directory; when not (no right to, or another program holds it
+  // without sharing its deletion), `deletion` is why.
+  bool mayDelete = false;
+  DWORD deletion = ERROR_SUCCESS;
 };
 
 // The installation directory may be swept only when it is a full path of its own, not a root

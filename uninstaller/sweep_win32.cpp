@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "admin_only_win32.h"
+#include "code_page_win32.h"
 #include "link_checks_win32.h"
 #include "paths.h"
 #include "paths_win32.h"
@@ -80,6 +81,54 @@ class RestartDeletion {
   bool allowed_ = false;
 };
 
+// An entry of the held directory: its attributes, its name as the system keeps it, and that name in
+// the ANSI code page where the code page holds it.
+struct DirectoryEntry {
+  DWORD attributes = 0;
+  std::wstring wideName;
+  std::string name;
+  bool nameHeld = false;  // `name` is the whole name, not an approximation
+};
+
+// The entries of a directory, read through a handle open on it (FILE_LIST_DIRECTORY), in batches.
+class DirectoryEntries {
+ public:
+  explicit DirectoryEntries(HANDLE directory) : directory_(directory) {}
+
+  // The next entry; false at the end (Error() is ERROR_NO_MORE_FILES) or when the directory cannot
+  // be read.
+  bool Next(DirectoryEntry& entry) {
+    if (at_ == nullptr && !ReadBatch()) return false;
+    const auto* info = reinterpret_cast<const FILE_ID_BOTH_DIR_INFO*>(at_);
+    at_ = info->NextEntryOffset == 0 ? nullptr : at_ + info->NextEntryOffset;
+    entry.attributes = info->FileAttributes;
+    entry.wideName.assign(info->FileName, info->FileNameLength / sizeof(WCHAR));
+    entry.name = platform::AnsiText(entry.wideName.data(), entry.wideName.size());
+    entry.nameHeld = platform::IsWholeText(entry.name, entry.wideName.data(), entry.wideName.size());
+    return true;
+  }
+
+  DWORD Error() const { return error_; }
+
+ private:
+  bool ReadBatch() {
+    const FILE_INFO_BY_HANDLE_CLASS what = first_ ? FileIdBothDirectoryRestartInfo : FileIdBothDirectoryInfo;
+    first_ = false;
+    if (!GetFileInformationByHandleEx(directory_, what, batch_, sizeof(batch_))) {
+      error_ = GetLastError();
+      return false;
+    }
+    at_ = batch_;
+    return true;
+  }
+
+  HANDLE directory_;
+  bool first_ = true;
+  DWORD error_ = ERROR_SUCCESS;
+  const char* at_ = nullptr;  // the next entry in the batch; none once it is used up
+  alignas(LONGLONG) char batch_[16384];
+};
+
 }  // namespace
 
 bool DeleteAtRestart(const std::string& path) {
@@ -88,28 +137,36 @@ bool DeleteAtRestart(const std::string& path) {
   return false;
 }
 
-SweepResult DeleteMatchingFiles(const std::string& mask, const std::string& folder, HANDLE heldDirectory) {
+SweepResult DeleteDirectoryFiles(const std::string& directory, const std::string& folder, HANDLE heldDirectory) {
   SweepResult result;
-  const std::string expanded = platform::FullPathOf(mask);
-  WIN32_FIND_DATAA entry;
-  const win::UniqueFind search(FindFirstFileA(expanded.c_str(), &entry));
-  if (!search) {
-    trace::Line("sweep: nothing matches ", text::Quoted(expanded).c_str());
+  DirectoryEntries entries(heldDirectory);
+  DirectoryEntry entry;
+  if (!entries.Next(entry)) {
+    trace::Line("sweep: the names in ", text::Quoted(directory).c_str(), " cannot be read, error ",
+                trace::Decimal(entries.Error()));
+    ++result.left;
     return result;
   }
 
   const ULONGLONG sweepStart = GetTickCount64();  // monotonic: clock changes do not move the deadline
-  const std::string directory = paths::DirectoryPrefix(mask, platform::SystemLeadByte);
   unsigned long& deletedCount = result.deleted;
   RestartDeletion restart(heldDirectory, folder);
   do {
-    const std::string name = entry.cFileName;
-    if (name.empty() || name[0] == '.') continue;
-    if (entry.dwFileAttributes & (kVolumeLabel | FILE_ATTRIBUTE_DIRECTORY)) continue;
+    const std::string& name = entry.name;
+    if (entry.wideName.empty() || entry.wideName[0] == L'.') continue;
+    if (entry.attributes & (kVolumeLabel | FILE_ATTRIBUTE_DIRECTORY)) continue;
+    if (!entry.nameHeld) {
+      // No ANSI name opens it, and a name with the code page's default character in its place
+      // could name another file.
+      ++result.left;
+      trace::Line("sweep: left ", text::Quoted(directory + name).c_str(), ": the ANSI code page ",
+                  trace::Decimal(platform::AnsiCodePage()), " cannot hold its name");
+      continue;
+    }
     const std::string path = directory + name;
     // Opened once, judged, reset and deleted through that one handle; it closes at the end of the
     // turn, and the file goes with it.
-    SweptFile file = OpenSweptFile(path, folder, entry.dwFileAttributes);
+    SweptFile file = OpenSweptFile(path, folder, entry.attributes);
     if (file.kind == SweptFile::Link) {
       if (RemoveLink(file, path, folder)) {
         ++deletedCount;
@@ -151,14 +208,19 @@ SweepResult DeleteMatchingFiles(const std::string& mask, const std::string& fold
       // administrators can make lead elsewhere in the meantime (RestartDeletion). A name that
       // could not be opened and that is a link stays.
       trace::Line("left after the deadline: ", text::Quoted(path).c_str(), ", error ", trace::Decimal(error));
-      if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) && restart.Allowed() && DeleteAtRestart(path)) {
+      if (!(entry.attributes & FILE_ATTRIBUTE_REPARSE_POINT) && restart.Allowed() && DeleteAtRestart(path)) {
         ++result.atRestart;
         trace::Line("deleted at the next restart: ", text::Quoted(path).c_str());
       } else {
         ++result.left;
       }
     }
-  } while (FindNextFileA(search.get(), &entry));
+  } while (entries.Next(entry));
+  if (entries.Error() != ERROR_NO_MORE_FILES) {
+    ++result.left;
+    trace::Line("sweep: the names in ", text::Quoted(directory).c_str(), " could not all be read, error ",
+                trace::Decimal(entries.Error()));
+  }
   const unsigned long leftCount = result.left + result.kept;
   if (result.atRestart == 0) {
     trace::Line("sweep: ", trace::Decimal(deletedCount), " files deleted, ", trace::Decimal(leftCount), " left");

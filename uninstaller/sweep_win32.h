@@ -13,14 +13,16 @@ struct SweepResult {
   unsigned long kept = 0;       // kept by the safety rules: a link not removable as a link, a file of several names
 };
 
-// Deletes every plain file matching `mask`, retrying each until 15 s after the sweep began.
-// `folder` is the folder that the mask's directory really is (the held directory's final path):
-// only a file that opens as a file of that folder has its attributes reset; a link is removed as a
-// link, never followed. A file still in use at the deadline is left to Windows to delete at the
-// next restart, but only where only administrators may change the directory (`heldDirectory`, held
+// Deletes every plain file of the held directory (`directory` is its path as written, with its
+// trailing backslash), retrying each until 15 s after the sweep began. The names are read through
+// `heldDirectory`, the handle that holds the directory, so they are that folder's whatever its path
+// leads to by now. `folder` is the folder that it really is (the held directory's final path): only
+// a file that opens as a file of that folder has its attributes reset; a link is removed as a link,
+// never followed. A file still in use at the deadline is left to Windows to delete at the next
+// restart, but only where only administrators may change the directory (`heldDirectory`, held
 // open with READ_CONTROL): anywhere else, a link made before the restart could send the deletion
 // elsewhere, and the file stays.
-SweepResult DeleteMatchingFiles(const std::string& mask, const std::string& folder, HANDLE heldDirectory);
+SweepResult DeleteDirectoryFiles(const std::string& directory, const std::string& folder, HANDLE heldDirectory);
 
 // Leaves `path` (a file, or a directory that Windows removes only if it is empty then) to Windows
 // to delete at the next restart; says why not in the trace.
