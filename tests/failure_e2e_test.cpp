@@ -95,6 +95,10 @@ const FailureCase kFailureCases[] = {
      1},
     {"ExhaustedMemory", "application", "memory", "Application Error",
      "Exception EOutOfMemory in module failing_program\\.exe" + kAt + "\\.\\nOut of memory\\.", 1},
+    // The C library's heap gives nothing more, and the report must still be shown: it builds its
+    // text without the heap.
+    {"CappedHeap", "application", "capped", "Application Error",
+     "Exception EOutOfMemory in module failing_program\\.exe" + kAt + "\\.\\nOut of memory\\.", 1},
     {"ExhaustedMemoryThrown", "application", "memory", "Application Error",
      "Exception EOutOfMemory in module failing_program\\.exe" + kAt + "\\.\\nOut of memory\\.", 1, true,
      kWithExceptions},
@@ -217,6 +221,8 @@ TEST_F(UnseenFailure, EndsOnItsOwnWithItsCodeAndTracesTheReport) {
       {"application", "access", 1,
        "failure shown to nobody, no box: Application Error: Exception EAccessViolation in module failing_program.exe at "},
       {"application", "memory", 1,
+       "failure shown to nobody, no box: Application Error: Exception EOutOfMemory in module failing_program.exe at "},
+      {"application", "capped", 1,
        "failure shown to nobody, no box: Application Error: Exception EOutOfMemory in module failing_program.exe at "},
       {"runtime", "access", 216, "failure shown to nobody, no box: Error: Runtime error 216 at "},
   };
