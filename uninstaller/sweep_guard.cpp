@@ -133,7 +133,16 @@ std::string GuardForm(const std::string& path, paths::LeadByteTest isLead) {
   return form;
 }
 
-SweepVerdict JudgeSweep(const std::string& directory, const std::vector<RefusedPlace>& places,
+std::vector<GuardedPlace> GuardPlaces(const std::vector<RefusedPlace>& places, paths::LeadByteTest isLead) {
+  std::vector<GuardedPlace> guarded;
+  guarded.reserve(places.size());
+  for (const RefusedPlace& place : places) {
+    guarded.push_back(GuardedPlace{place, GuardNames(place.folder, isLead), GuardDepth(place.folder, isLead)});
+  }
+  return guarded;
+}
+
+SweepVerdict JudgeSweep(const std::string& directory, const std::vector<GuardedPlace>& places,
                         paths::LeadByteTest isLead) {
   if (!IsFullPath(directory)) return SweepVerdict{SweepVerdict::NotFullPath, std::string()};
   if (IsRootPath(directory, isLead)) return SweepVerdict{SweepVerdict::Root, directory};
@@ -153,14 +162,14 @@ SweepVerdict JudgeSweep(const std::string& directory, const std::vector<RefusedP
   // System32 before the Windows directory.
   SweepVerdict verdict{SweepVerdict::Allowed, std::string()};
   std::size_t nearest = 0;  // how many names the place that decided has
-  for (const RefusedPlace& place : places) {
-    const std::vector<std::string> refused = GuardNames(place.folder, isLead);
+  for (const GuardedPlace& guarded : places) {
+    const std::vector<std::string>& refused = guarded.names;
     if (refused.size() <= nearest) continue;
     for (const std::vector<std::string>& names : spellings) {
       if (names == refused) {
-        verdict = SweepVerdict{SweepVerdict::SharedFolder, place.folder};
-      } else if (place.below && IsAtOrBelow(names, refused)) {
-        verdict = SweepVerdict{SweepVerdict::InsideSharedFolder, place.folder};
+        verdict = SweepVerdict{SweepVerdict::SharedFolder, guarded.place.folder};
+      } else if (guarded.place.below && IsAtOrBelow(names, refused)) {
+        verdict = SweepVerdict{SweepVerdict::InsideSharedFolder, guarded.place.folder};
       } else {
         continue;
       }
@@ -169,6 +178,11 @@ SweepVerdict JudgeSweep(const std::string& directory, const std::vector<RefusedP
     }
   }
   return verdict;
+}
+
+SweepVerdict JudgeSweep(const std::string& directory, const std::vector<RefusedPlace>& places,
+                        paths::LeadByteTest isLead) {
+  return JudgeSweep(directory, GuardPlaces(places, isLead), isLead);
 }
 
 SweepVerdict JudgeShare(const std::string& path, const std::vector<std::string>& machineNames,
@@ -257,7 +271,11 @@ std::string DescribeFinalPathVerdict(const FinalPathVerdict& verdict, const std:
   return std::string();
 }
 
+bool MaySweep(const std::string& directory, const std::vector<GuardedPlace>& places, paths::LeadByteTest isLead) {
+  return JudgeSweep(directory, places, isLead).reason == SweepVerdict::Allowed;
+}
+
 bool MaySweep(const std::string& directory, const std::vector<RefusedPlace>& places,
               paths::LeadByteTest isLead) {
-  return JudgeSweep(directory, places, isLead).reason == SweepVerdict::Allowed;
+  return MaySweep(directory, GuardPlaces(places, isLead), isLead);
 }
