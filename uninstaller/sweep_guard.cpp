@@ -1,22 +1,22 @@
 #include "sweep_guard.h"
 
 #include <algorithm>
+#include <string_view>
 
 namespace {
 
 bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 // ASCII letters upper-cased, trail bytes of double-byte characters left alone.
-std::string FoldCase(const std::string& path, paths::LeadByteTest isLead) {
-  std::string folded = path;
-  for (std::size_t i = 0; i < folded.size(); ++i) {
-    if (isLead(static_cast<unsigned char>(folded[i])) && i + 1 < folded.size()) {
+std::string FoldCase(std::string text, paths::LeadByteTest isLead) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (isLead(static_cast<unsigned char>(text[i])) && i + 1 < text.size()) {
       ++i;
       continue;
     }
-    if (folded[i] >= 'a' && folded[i] <= 'z') folded[i] = static_cast<char>(folded[i] - 'a' + 'A');
+    if (text[i] >= 'a' && text[i] <= 'z') text[i] = static_cast<char>(text[i] - 'a' + 'A');
   }
-  return folded;
+  return text;
 }
 
 // For "\\server\share\rest": the length of "\\server\share", or 0 when it is no such path.
@@ -37,39 +37,40 @@ bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 // Takes one name onto `names`, which hold the root and the names before it: "." stays, ".." goes
 // up (never above the root), and the name goes in without its trailing dots and spaces (`trimmed`
 // is its length without them). False when nothing is left of a name but dots and spaces.
-bool TakeName(const std::string& name, std::size_t trimmed, std::vector<std::string>& names,
+bool TakeName(std::string_view name, std::size_t trimmed, std::vector<std::string>& names,
               paths::LeadByteTest isLead) {
   if (name == "..") {
     if (names.size() > 1) names.pop_back();
   } else if (!name.empty() && name != ".") {
     if (trimmed == 0) return false;
-    names.push_back(FoldCase(name.substr(0, trimmed), isLead));
+    names.push_back(FoldCase(std::string(name.substr(0, trimmed)), isLead));
   }
   return true;
 }
 
 // The names of a path's remainder behind its root, resolved onto `names` (which hold the root). A
 // trail byte is never taken for a separator, a dot, a space or ":". False when a name holds ":".
-bool AddNames(const std::string& rest, std::vector<std::string>& names, paths::LeadByteTest isLead) {
-  std::string name;
-  std::size_t trimmed = 0;
+// Each name is read where it stands in `rest` and copied once, when it is taken.
+bool AddNames(std::string_view rest, std::vector<std::string>& names, paths::LeadByteTest isLead) {
+  std::size_t start = 0;    // where the name being read begins
+  std::size_t trimmed = 0;  // its length so far without trailing dots and spaces
   for (std::size_t i = 0; i < rest.size();) {
     const bool pair = isLead(static_cast<unsigned char>(rest[i])) && i + 1 < rest.size();
     // "Documents::$INDEX_ALLOCATION" or "numiDesk:data" names a stream: another name for the
     // guard, and still the folder to Windows.
     if (!pair && rest[i] == ':') return false;
     if (!pair && IsSeparator(rest[i])) {
-      if (!TakeName(name, trimmed, names, isLead)) return false;
-      name.clear();
+      if (!TakeName(rest.substr(start, i - start), trimmed, names, isLead)) return false;
+      start = i + 1;
       trimmed = 0;
       ++i;
       continue;
     }
-    name.append(rest, i, pair ? 2 : 1);
-    if (pair || (rest[i] != '.' && rest[i] != ' ')) trimmed = name.size();
-    i += pair ? 2 : 1;
+    const std::size_t next = i + (pair ? 2 : 1);
+    if (pair || (rest[i] != '.' && rest[i] != ' ')) trimmed = next - start;
+    i = next;
   }
-  return TakeName(name, trimmed, names, isLead);
+  return TakeName(rest.substr(start), trimmed, names, isLead);
 }
 
 bool IsAtOrBelow(const std::vector<std::string>& directory, const std::vector<std::string>& folder) {
@@ -113,11 +114,15 @@ std::string DrivePathOfAdminShare(const std::string& path) {
 
 std::vector<std::string> GuardNames(const std::string& path, paths::LeadByteTest isLead) {
   if (!IsFullPath(path)) return {};
-  std::vector<std::string> names;
   std::size_t rootLength = ShareRootLength(path);
   if (rootLength == 0) rootLength = 2;  // "X:"
+  const std::string_view rest = std::string_view(path).substr(rootLength);
+  // The rest starts with a separator, so it has at most one name for each: room for all at once
+  // rather than growing name by name.
+  std::vector<std::string> names;
+  names.reserve(1 + std::count_if(rest.begin(), rest.end(), IsSeparator));
   names.push_back(FoldCase(path.substr(0, rootLength), isLead));
-  if (!AddNames(path.substr(rootLength), names, isLead)) return {};
+  if (!AddNames(rest, names, isLead)) return {};
   return names;
 }
 
