@@ -20,11 +20,11 @@ std::string FoldCase(std::string text, paths::LeadByteTest isLead) {
 }
 
 // For "\\server\share\rest": the length of "\\server\share", or 0 when it is no such path.
-std::size_t ShareRootLength(const std::string& path) {
+std::size_t ShareRootLength(std::string_view path) {
   if (path.size() < 2 || path[0] != '\\' || path[1] != '\\') return 0;
   const std::size_t serverEnd = path.find('\\', 2);
   if (serverEnd == std::string::npos || serverEnd == 2) return 0;
-  const std::string server = path.substr(2, serverEnd - 2);
+  const std::string_view server = path.substr(2, serverEnd - 2);
   if (server == "?" || server == ".") return 0;
   std::size_t shareEnd = path.find('\\', serverEnd + 1);
   if (shareEnd == std::string::npos) shareEnd = path.size();
@@ -73,6 +73,19 @@ bool AddNames(std::string_view rest, std::vector<std::string>& names, paths::Lea
   return TakeName(rest.substr(start), trimmed, names, isLead);
 }
 
+// The length of `path` without its trailing backslashes: up to the end of its last character that
+// is no backslash (a trail byte 0x5C is part of its character, no backslash).
+std::size_t LengthWithoutTrailingBackslashes(const std::string& path, paths::LeadByteTest isLead) {
+  std::size_t length = 0;
+  for (std::size_t i = 0; i < path.size();) {
+    const bool pair = isLead(static_cast<unsigned char>(path[i])) && i + 1 < path.size();
+    const std::size_t next = i + (pair ? 2 : 1);
+    if (pair || path[i] != '\\') length = next;
+    i = next;
+  }
+  return length;
+}
+
 bool IsAtOrBelow(const std::vector<std::string>& directory, const std::vector<std::string>& folder) {
   return !folder.empty() && directory.size() >= folder.size() &&
          std::equal(folder.begin(), folder.end(), directory.begin());
@@ -81,7 +94,7 @@ bool IsAtOrBelow(const std::vector<std::string>& directory, const std::vector<st
 }  // namespace
 
 std::string WithoutTrailingBackslashes(std::string path, paths::LeadByteTest isLead) {
-  while (paths::EndsWithOneOf(path, "\\", isLead)) path.pop_back();
+  path.resize(LengthWithoutTrailingBackslashes(path, isLead));
   return path;
 }
 
@@ -91,7 +104,8 @@ bool IsFullPath(const std::string& path) {
 }
 
 bool IsRootPath(const std::string& path, paths::LeadByteTest isLead) {
-  const std::string trimmed = WithoutTrailingBackslashes(path, isLead);
+  // Judged often: the path is read in place, not copied.
+  const std::string_view trimmed = std::string_view(path).substr(0, LengthWithoutTrailingBackslashes(path, isLead));
   if (trimmed.size() == 2 && IsLetter(trimmed[0]) && trimmed[1] == ':') return true;
   const std::size_t share = ShareRootLength(trimmed);
   return share != 0 && share == trimmed.size();
@@ -127,7 +141,11 @@ std::vector<std::string> GuardNames(const std::string& path, paths::LeadByteTest
 }
 
 std::size_t GuardDepth(const std::string& path, paths::LeadByteTest isLead) {
-  return std::max(GuardNames(path, isLead).size(), GuardNames(DrivePathOfAdminShare(path), isLead).size());
+  const std::size_t depth = GuardNames(path, isLead).size();
+  const std::string local = DrivePathOfAdminShare(path);
+  // Any other path is the only spelling of its folder.
+  if (local == path) return depth;
+  return std::max(depth, GuardNames(local, isLead).size());
 }
 
 std::string GuardForm(const std::string& path, paths::LeadByteTest isLead) {
@@ -154,11 +172,16 @@ SweepVerdict JudgeSweep(const std::string& directory, const std::vector<GuardedP
   for (std::size_t i = 2; i < directory.size(); i += isLead(static_cast<unsigned char>(directory[i])) ? 2 : 1) {
     if (directory[i] == ':') return SweepVerdict{SweepVerdict::Stream, std::string()};
   }
-  // A folder reached through an administrative share is the folder on that drive.
+  // A folder reached through an administrative share is the folder on that drive. Any other path
+  // is the only spelling of its folder.
   const std::string local = DrivePathOfAdminShare(directory);
-  if (IsRootPath(local, isLead)) return SweepVerdict{SweepVerdict::Root, local};
-  // Both spellings name by name; ".." may lead up to a root.
-  std::vector<std::vector<std::string>> spellings = {GuardNames(directory, isLead), GuardNames(local, isLead)};
+  const bool adminShare = local != directory;
+  if (adminShare && IsRootPath(local, isLead)) return SweepVerdict{SweepVerdict::Root, local};
+  // Each spelling name by name; ".." may lead up to a root.
+  std::vector<std::vector<std::string>> spellings;
+  spellings.reserve(2);
+  spellings.push_back(GuardNames(directory, isLead));
+  if (adminShare) spellings.push_back(GuardNames(local, isLead));
   for (const std::vector<std::string>& names : spellings) {
     if (names.empty()) return SweepVerdict{SweepVerdict::NotFullPath, std::string()};
     if (names.size() == 1) return SweepVerdict{SweepVerdict::Root, names.front() + "\\"};
