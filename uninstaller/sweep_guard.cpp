@@ -55,20 +55,29 @@ bool AddNames(std::string_view rest, std::vector<std::string>& names, paths::Lea
   std::size_t start = 0;    // where the name being read begins
   std::size_t trimmed = 0;  // its length so far without trailing dots and spaces
   for (std::size_t i = 0; i < rest.size();) {
-    const bool pair = isLead(static_cast<unsigned char>(rest[i])) && i + 1 < rest.size();
-    // "Documents::$INDEX_ALLOCATION" or "numiDesk:data" names a stream: another name for the
-    // guard, and still the folder to Windows.
-    if (!pair && rest[i] == ':') return false;
-    if (!pair && IsSeparator(rest[i])) {
-      if (!TakeName(rest.substr(start, i - start), trimmed, names, isLead)) return false;
-      start = i + 1;
-      trimmed = 0;
-      ++i;
+    if (isLead(static_cast<unsigned char>(rest[i])) && i + 1 < rest.size()) {
+      i += 2;  // a double-byte character, whatever its trail byte
+      trimmed = i - start;
       continue;
     }
-    const std::size_t next = i + (pair ? 2 : 1);
-    if (pair || (rest[i] != '.' && rest[i] != ' ')) trimmed = next - start;
-    i = next;
+    switch (rest[i]) {
+      case ':':
+        // "Documents::$INDEX_ALLOCATION" or "numiDesk:data" names a stream: another name for the
+        // guard, and still the folder to Windows.
+        return false;
+      case '\\':
+      case '/':
+        if (!TakeName(rest.substr(start, i - start), trimmed, names, isLead)) return false;
+        start = i + 1;
+        trimmed = 0;
+        break;
+      case '.':
+      case ' ':
+        break;  // dropped when nothing else follows in the name
+      default:
+        trimmed = i + 1 - start;
+    }
+    ++i;
   }
   return TakeName(rest.substr(start), trimmed, names, isLead);
 }
@@ -76,6 +85,8 @@ bool AddNames(std::string_view rest, std::vector<std::string>& names, paths::Lea
 // The length of `path` without its trailing backslashes: up to the end of its last character that
 // is no backslash (a trail byte 0x5C is part of its character, no backslash).
 std::size_t LengthWithoutTrailingBackslashes(const std::string& path, paths::LeadByteTest isLead) {
+  // Whatever its characters, a path whose last byte is no "\" ends in no backslash.
+  if (path.empty() || path.back() != '\\') return path.size();
   std::size_t length = 0;
   for (std::size_t i = 0; i < path.size();) {
     const bool pair = isLead(static_cast<unsigned char>(path[i])) && i + 1 < path.size();
@@ -169,8 +180,11 @@ SweepVerdict JudgeSweep(const std::string& directory, const std::vector<GuardedP
                         paths::LeadByteTest isLead) {
   if (!IsFullPath(directory)) return SweepVerdict{SweepVerdict::NotFullPath, std::string()};
   if (IsRootPath(directory, isLead)) return SweepVerdict{SweepVerdict::Root, directory};
-  for (std::size_t i = 2; i < directory.size(); i += isLead(static_cast<unsigned char>(directory[i])) ? 2 : 1) {
-    if (directory[i] == ':') return SweepVerdict{SweepVerdict::Stream, std::string()};
+  // Read character by character only where some byte is ":" (which may be a trail byte).
+  if (directory.find(':', 2) != std::string::npos) {
+    for (std::size_t i = 2; i < directory.size(); i += isLead(static_cast<unsigned char>(directory[i])) ? 2 : 1) {
+      if (directory[i] == ':') return SweepVerdict{SweepVerdict::Stream, std::string()};
+    }
   }
   // A folder reached through an administrative share is the folder on that drive. Any other path
   // is the only spelling of its folder.
