@@ -1,6 +1,7 @@
 #include "sweep_guard.h"
 
 #include <algorithm>
+#include <span>
 #include <string_view>
 
 namespace {
@@ -97,6 +98,17 @@ std::size_t LengthWithoutTrailingBackslashes(const std::string& path, paths::Lea
   return length;
 }
 
+// For an administrative share "\\server\X$\rest": the length of its root "\\server\X$"; 0 for any
+// other path.
+std::size_t AdminShareRootLength(const std::string& path) {
+  const std::size_t share = ShareRootLength(path);
+  if (share == 0) return 0;
+  const std::size_t serverEnd = path.find('\\', 2);
+  const std::string_view shareName = std::string_view(path).substr(serverEnd + 1, share - serverEnd - 1);
+  if (shareName.size() != 2 || !IsLetter(shareName[0]) || shareName[1] != '$') return 0;
+  return share;
+}
+
 bool IsAtOrBelow(const std::vector<std::string>& directory, const std::vector<std::string>& folder) {
   return !folder.empty() && directory.size() >= folder.size() &&
          std::equal(folder.begin(), folder.end(), directory.begin());
@@ -128,13 +140,10 @@ bool SamePath(const std::string& a, const std::string& b, paths::LeadByteTest is
 }
 
 std::string DrivePathOfAdminShare(const std::string& path) {
-  const std::size_t share = ShareRootLength(path);
+  const std::size_t share = AdminShareRootLength(path);
   if (share == 0) return path;
-  const std::size_t serverEnd = path.find('\\', 2);
-  const std::string shareName = path.substr(serverEnd + 1, share - serverEnd - 1);
-  if (shareName.size() != 2 || !IsLetter(shareName[0]) || shareName[1] != '$') return path;
   const std::string rest = path.substr(share);  // "" or "\..."
-  return std::string(1, shareName[0]) + ":" + (rest.empty() ? "\\" : rest);
+  return std::string(1, path[share - 2]) + ":" + (rest.empty() ? "\\" : rest);
 }
 
 std::vector<std::string> GuardNames(const std::string& path, paths::LeadByteTest isLead) {
@@ -153,17 +162,19 @@ std::vector<std::string> GuardNames(const std::string& path, paths::LeadByteTest
 
 std::size_t GuardDepth(const std::string& path, paths::LeadByteTest isLead) {
   const std::size_t depth = GuardNames(path, isLead).size();
-  const std::string local = DrivePathOfAdminShare(path);
   // Any other path is the only spelling of its folder.
-  if (local == path) return depth;
-  return std::max(depth, GuardNames(local, isLead).size());
+  if (AdminShareRootLength(path) == 0) return depth;
+  return std::max(depth, GuardNames(DrivePathOfAdminShare(path), isLead).size());
 }
 
 std::string GuardForm(const std::string& path, paths::LeadByteTest isLead) {
   std::string form;
   const std::vector<std::string> names = GuardNames(path, isLead);
-  for (const std::string& name : names) form += (form.empty() ? "" : "\\") + name;
-  if (names.size() == 1) form += "\\";  // a root keeps its backslash
+  for (const std::string& name : names) {
+    if (!form.empty()) form += '\\';
+    form += name;
+  }
+  if (names.size() == 1) form += '\\';  // a root keeps its backslash
   return form;
 }
 
@@ -188,14 +199,13 @@ SweepVerdict JudgeSweep(const std::string& directory, const std::vector<GuardedP
   }
   // A folder reached through an administrative share is the folder on that drive. Any other path
   // is the only spelling of its folder.
-  const std::string local = DrivePathOfAdminShare(directory);
-  const bool adminShare = local != directory;
+  const bool adminShare = AdminShareRootLength(directory) != 0;
+  const std::string local = adminShare ? DrivePathOfAdminShare(directory) : std::string();
   if (adminShare && IsRootPath(local, isLead)) return SweepVerdict{SweepVerdict::Root, local};
   // Each spelling name by name; ".." may lead up to a root.
-  std::vector<std::vector<std::string>> spellings;
-  spellings.reserve(2);
-  spellings.push_back(GuardNames(directory, isLead));
-  if (adminShare) spellings.push_back(GuardNames(local, isLead));
+  std::vector<std::string> both[2] = {GuardNames(directory, isLead)};
+  if (adminShare) both[1] = GuardNames(local, isLead);
+  const std::span<const std::vector<std::string>> spellings(both, adminShare ? 2 : 1);
   for (const std::vector<std::string>& names : spellings) {
     if (names.empty()) return SweepVerdict{SweepVerdict::NotFullPath, std::string()};
     if (names.size() == 1) return SweepVerdict{SweepVerdict::Root, names.front() + "\\"};
