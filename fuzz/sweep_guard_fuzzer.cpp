@@ -67,17 +67,12 @@ void ForEachCharacter(const std::string& text, paths::LeadByteTest isLead, Visit
 
 // `text` with the case of its ASCII letters turned over where `bits` says (trail bytes untouched).
 std::string TurnCase(const std::string& text, unsigned bits, paths::LeadByteTest isLead) {
-  std::string turned;
-  turned.reserve(text.size());
+  std::string turned = text;
   unsigned bit = 0;
   ForEachCharacter(text, isLead, [&](const char* c, std::size_t length) {
     const char ch = c[0];
     const bool letter = length == 1 && ((ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z'));
-    if (letter && ((bits >> (bit++ % 8)) & 1)) {
-      turned += static_cast<char>(ch ^ 0x20);
-    } else {
-      turned.append(c, length);
-    }
+    if (letter && ((bits >> (bit++ % 8)) & 1)) turned[c - text.data()] = static_cast<char>(ch ^ 0x20);
   });
   return turned;
 }
