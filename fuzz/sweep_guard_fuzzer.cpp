@@ -29,7 +29,7 @@ const std::vector<RefusedPlace> kPlaces = {
     {"\\\\FILES\\HOME\\BOB\\DOCUMENTS", true},
 };
 
-// The places of one code page, split once as the Windows half splits them for a run, and for each
+// The places of one code page, split once (they stay the same for every path judged), and for each
 // depth the places no deeper than it: those the Windows half reads for a path of that depth.
 struct CodePage {
   paths::LeadByteTest isLead;
@@ -39,6 +39,15 @@ struct CodePage {
 
 CodePage SplitPlaces(paths::LeadByteTest isLead) {
   CodePage page{isLead, GuardPlaces(kPlaces, isLead), {}};
+  // Each place split as GuardNames and GuardDepth split its folder: the checks below compare the
+  // directory with these names.
+  FUZZ_CHECK(page.places.size() == kPlaces.size());
+  for (std::size_t i = 0; i < kPlaces.size(); ++i) {
+    const GuardedPlace& place = page.places[i];
+    FUZZ_CHECK(place.place.folder == kPlaces[i].folder && place.place.below == kPlaces[i].below);
+    FUZZ_CHECK(place.names == GuardNames(kPlaces[i].folder, isLead));
+    FUZZ_CHECK(place.depth == GuardDepth(kPlaces[i].folder, isLead));
+  }
   std::size_t deepest = 0;
   for (const GuardedPlace& place : page.places) deepest = std::max(deepest, place.depth);
   page.noDeeperThan.resize(deepest + 1);
