@@ -29,6 +29,41 @@ const std::vector<RefusedPlace> kPlaces = {
     {"\\\\FILES\\HOME\\BOB\\DOCUMENTS", true},
 };
 
+// The places of one code page, split once (they stay the same for every path judged), and for each
+// depth the places no deeper than it: those the Windows half reads for a path of that depth.
+struct CodePage {
+  paths::LeadByteTest isLead;
+  std::vector<GuardedPlace> places;
+  std::vector<std::vector<GuardedPlace>> noDeeperThan;  // [depth]: the places of at most that depth
+};
+
+CodePage SplitPlaces(paths::LeadByteTest isLead) {
+  CodePage page{isLead, GuardPlaces(kPlaces, isLead), {}};
+  // Each place split as GuardNames and GuardDepth split its folder: the checks below compare the
+  // directory with these names.
+  FUZZ_CHECK(page.places.size() == kPlaces.size());
+  for (std::size_t i = 0; i < kPlaces.size(); ++i) {
+    const GuardedPlace& place = page.places[i];
+    FUZZ_CHECK(place.place.folder == kPlaces[i].folder && place.place.below == kPlaces[i].below);
+    FUZZ_CHECK(place.names == GuardNames(kPlaces[i].folder, isLead));
+    FUZZ_CHECK(place.depth == GuardDepth(kPlaces[i].folder, isLead));
+  }
+  std::size_t deepest = 0;
+  for (const GuardedPlace& place : page.places) deepest = std::max(deepest, place.depth);
+  page.noDeeperThan.resize(deepest + 1);
+  for (std::size_t depth = 0; depth <= deepest; ++depth) {
+    for (const GuardedPlace& place : page.places) {
+      if (place.depth <= depth) page.noDeeperThan[depth].push_back(place);
+    }
+  }
+  return page;
+}
+
+// The places no deeper than `depth`, in their order.
+const std::vector<GuardedPlace>& NoDeeperThan(const CodePage& page, std::size_t depth) {
+  return depth < page.noDeeperThan.size() ? page.noDeeperThan[depth] : page.places;
+}
+
 // Walks the characters of `text`, so that a trail byte is never changed or taken for a separator.
 template <typename Visit>
 void ForEachCharacter(const std::string& text, paths::LeadByteTest isLead, Visit visit) {
@@ -41,17 +76,12 @@ void ForEachCharacter(const std::string& text, paths::LeadByteTest isLead, Visit
 
 // `text` with the case of its ASCII letters turned over where `bits` says (trail bytes untouched).
 std::string TurnCase(const std::string& text, unsigned bits, paths::LeadByteTest isLead) {
-  std::string turned;
-  turned.reserve(text.size());
+  std::string turned = text;
   unsigned bit = 0;
   ForEachCharacter(text, isLead, [&](const char* c, std::size_t length) {
     const char ch = c[0];
     const bool letter = length == 1 && ((ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z'));
-    if (letter && ((bits >> (bit++ % 8)) & 1)) {
-      turned += static_cast<char>(ch ^ 0x20);
-    } else {
-      turned.append(c, length);
-    }
+    if (letter && ((bits >> (bit++ % 8)) & 1)) turned[c - text.data()] = static_cast<char>(ch ^ 0x20);
   });
   return turned;
 }
@@ -79,16 +109,18 @@ std::string Respell(const std::vector<std::string>& names, unsigned choice, path
   return path;
 }
 
-void Check(const std::string& directory, unsigned choice, paths::LeadByteTest isLead) {
-  const SweepVerdict verdict = JudgeSweep(directory, kPlaces, isLead);
-  FUZZ_CHECK(MaySweep(directory, kPlaces, isLead) == (verdict.reason == SweepVerdict::Allowed));
-  // The places deeper than the directory never decide: judged without them, the verdict is the same.
-  std::vector<RefusedPlace> shallow;
-  for (const RefusedPlace& place : kPlaces) {
-    if (GuardDepth(place.folder, isLead) <= GuardDepth(directory, isLead)) shallow.push_back(place);
+void Check(const std::string& directory, unsigned choice, const CodePage& page) {
+  const paths::LeadByteTest isLead = page.isLead;
+  const std::vector<GuardedPlace>& places = page.places;
+  const SweepVerdict verdict = JudgeSweep(directory, places, isLead);
+  FUZZ_CHECK(MaySweep(directory, places, isLead) == (verdict.reason == SweepVerdict::Allowed));
+  // The places deeper than the directory never decide: judged without them, the verdict is the
+  // same. When none is deeper, that judgment is the one above.
+  const std::vector<GuardedPlace>& shallow = NoDeeperThan(page, GuardDepth(directory, isLead));
+  if (shallow.size() < places.size()) {
+    const SweepVerdict withoutDeeper = JudgeSweep(directory, shallow, isLead);
+    FUZZ_CHECK(withoutDeeper.reason == verdict.reason && withoutDeeper.folder == verdict.folder);
   }
-  const SweepVerdict withoutDeeper = JudgeSweep(directory, shallow, isLead);
-  FUZZ_CHECK(withoutDeeper.reason == verdict.reason && withoutDeeper.folder == verdict.folder);
   const std::vector<std::string> names = GuardNames(directory, isLead);
 
   // A ":" behind the drive (not a trail byte) names a stream, which Windows opens as the folder
@@ -105,22 +137,22 @@ void Check(const std::string& directory, unsigned choice, paths::LeadByteTest is
   if (!names.empty()) FUZZ_CHECK(GuardNames(GuardForm(directory, isLead), isLead) == names);
 
   // Nothing inside a place that refuses what is inside it is allowed.
-  for (const RefusedPlace& place : kPlaces) {
-    const std::vector<std::string> refused = GuardNames(place.folder, isLead);
+  for (const GuardedPlace& place : places) {
+    const std::vector<std::string>& refused = place.names;
     const bool inside = !names.empty() && names.size() >= refused.size() &&
                         std::equal(refused.begin(), refused.end(), names.begin());
-    if (inside && (place.below || names.size() == refused.size())) {
+    if (inside && (place.place.below || names.size() == refused.size())) {
       FUZZ_CHECK(verdict.reason != SweepVerdict::Allowed);
     }
   }
   if (verdict.reason == SweepVerdict::Allowed) return;
 
   // What is refused stays refused: another case, a trailing separator, a device prefix.
-  FUZZ_CHECK(JudgeSweep(TurnCase(directory, choice, isLead), kPlaces, isLead).reason != SweepVerdict::Allowed);
+  FUZZ_CHECK(JudgeSweep(TurnCase(directory, choice, isLead), places, isLead).reason != SweepVerdict::Allowed);
   if (!EndsInLoneLeadByte(directory, isLead)) {
-    FUZZ_CHECK(JudgeSweep(directory + "\\", kPlaces, isLead).reason != SweepVerdict::Allowed);
+    FUZZ_CHECK(JudgeSweep(directory + "\\", places, isLead).reason != SweepVerdict::Allowed);
   }
-  FUZZ_CHECK(JudgeSweep("\\\\?\\" + directory, kPlaces, isLead).reason != SweepVerdict::Allowed);
+  FUZZ_CHECK(JudgeSweep("\\\\?\\" + directory, places, isLead).reason != SweepVerdict::Allowed);
 
   // Respelled name by name, it is refused for the same reason, by the same place.
   if (names.empty()) return;
@@ -128,7 +160,7 @@ void Check(const std::string& directory, unsigned choice, paths::LeadByteTest is
     if (EndsInLoneLeadByte(name, isLead)) return;  // a separator behind it would join the character
   }
   const std::string respelled = Respell(names, choice, isLead);
-  const SweepVerdict again = JudgeSweep(respelled, kPlaces, isLead);
+  const SweepVerdict again = JudgeSweep(respelled, places, isLead);
   FUZZ_CHECK(again.reason != SweepVerdict::Allowed);
   if (verdict.reason == SweepVerdict::SharedFolder || verdict.reason == SweepVerdict::InsideSharedFolder) {
     FUZZ_CHECK(again.reason == verdict.reason);
@@ -139,13 +171,15 @@ void Check(const std::string& directory, unsigned choice, paths::LeadByteTest is
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static const CodePage singleByte = SplitPlaces(paths::NoLeadBytes);
+  static const CodePage cp932 = SplitPlaces(test_cp::Cp932LeadByte);
   if (size == 0) return 0;
   const unsigned choice = data[0];
   const std::string directory(reinterpret_cast<const char*>(data) + 1, size - 1);
-  Check(directory, choice, paths::NoLeadBytes);
-  Check(directory, choice, test_cp::Cp932LeadByte);
+  Check(directory, choice, singleByte);
+  Check(directory, choice, cp932);
   // The same text as a tail inside the Windows directory and inside a person's Downloads.
-  Check("C:\\Windows\\" + directory, choice, paths::NoLeadBytes);
-  Check("c:\\users\\bob\\downloads\\" + directory, choice, test_cp::Cp932LeadByte);
+  Check("C:\\Windows\\" + directory, choice, singleByte);
+  Check("c:\\users\\bob\\downloads\\" + directory, choice, cp932);
   return 0;
 }

@@ -1,30 +1,31 @@
 #include "sweep_guard.h"
 
 #include <algorithm>
+#include <span>
+#include <string_view>
 
 namespace {
 
 bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 // ASCII letters upper-cased, trail bytes of double-byte characters left alone.
-std::string FoldCase(const std::string& path, paths::LeadByteTest isLead) {
-  std::string folded = path;
-  for (std::size_t i = 0; i < folded.size(); ++i) {
-    if (isLead(static_cast<unsigned char>(folded[i])) && i + 1 < folded.size()) {
+std::string FoldCase(std::string text, paths::LeadByteTest isLead) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (isLead(static_cast<unsigned char>(text[i])) && i + 1 < text.size()) {
       ++i;
       continue;
     }
-    if (folded[i] >= 'a' && folded[i] <= 'z') folded[i] = static_cast<char>(folded[i] - 'a' + 'A');
+    if (text[i] >= 'a' && text[i] <= 'z') text[i] = static_cast<char>(text[i] - 'a' + 'A');
   }
-  return folded;
+  return text;
 }
 
 // For "\\server\share\rest": the length of "\\server\share", or 0 when it is no such path.
-std::size_t ShareRootLength(const std::string& path) {
+std::size_t ShareRootLength(std::string_view path) {
   if (path.size() < 2 || path[0] != '\\' || path[1] != '\\') return 0;
   const std::size_t serverEnd = path.find('\\', 2);
   if (serverEnd == std::string::npos || serverEnd == 2) return 0;
-  const std::string server = path.substr(2, serverEnd - 2);
+  const std::string_view server = path.substr(2, serverEnd - 2);
   if (server == "?" || server == ".") return 0;
   std::size_t shareEnd = path.find('\\', serverEnd + 1);
   if (shareEnd == std::string::npos) shareEnd = path.size();
@@ -37,39 +38,75 @@ bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 // Takes one name onto `names`, which hold the root and the names before it: "." stays, ".." goes
 // up (never above the root), and the name goes in without its trailing dots and spaces (`trimmed`
 // is its length without them). False when nothing is left of a name but dots and spaces.
-bool TakeName(const std::string& name, std::size_t trimmed, std::vector<std::string>& names,
+bool TakeName(std::string_view name, std::size_t trimmed, std::vector<std::string>& names,
               paths::LeadByteTest isLead) {
   if (name == "..") {
     if (names.size() > 1) names.pop_back();
   } else if (!name.empty() && name != ".") {
     if (trimmed == 0) return false;
-    names.push_back(FoldCase(name.substr(0, trimmed), isLead));
+    names.push_back(FoldCase(std::string(name.substr(0, trimmed)), isLead));
   }
   return true;
 }
 
 // The names of a path's remainder behind its root, resolved onto `names` (which hold the root). A
 // trail byte is never taken for a separator, a dot, a space or ":". False when a name holds ":".
-bool AddNames(const std::string& rest, std::vector<std::string>& names, paths::LeadByteTest isLead) {
-  std::string name;
-  std::size_t trimmed = 0;
+// Each name is read where it stands in `rest` and copied once, when it is taken.
+bool AddNames(std::string_view rest, std::vector<std::string>& names, paths::LeadByteTest isLead) {
+  std::size_t start = 0;    // where the name being read begins
+  std::size_t trimmed = 0;  // its length so far without trailing dots and spaces
   for (std::size_t i = 0; i < rest.size();) {
-    const bool pair = isLead(static_cast<unsigned char>(rest[i])) && i + 1 < rest.size();
-    // "Documents::$INDEX_ALLOCATION" or "numiDesk:data" names a stream: another name for the
-    // guard, and still the folder to Windows.
-    if (!pair && rest[i] == ':') return false;
-    if (!pair && IsSeparator(rest[i])) {
-      if (!TakeName(name, trimmed, names, isLead)) return false;
-      name.clear();
-      trimmed = 0;
-      ++i;
+    if (isLead(static_cast<unsigned char>(rest[i])) && i + 1 < rest.size()) {
+      i += 2;  // a double-byte character, whatever its trail byte
+      trimmed = i - start;
       continue;
     }
-    name.append(rest, i, pair ? 2 : 1);
-    if (pair || (rest[i] != '.' && rest[i] != ' ')) trimmed = name.size();
-    i += pair ? 2 : 1;
+    switch (rest[i]) {
+      case ':':
+        // "Documents::$INDEX_ALLOCATION" or "numiDesk:data" names a stream: another name for the
+        // guard, and still the folder to Windows.
+        return false;
+      case '\\':
+      case '/':
+        if (!TakeName(rest.substr(start, i - start), trimmed, names, isLead)) return false;
+        start = i + 1;
+        trimmed = 0;
+        break;
+      case '.':
+      case ' ':
+        break;  // dropped when nothing else follows in the name
+      default:
+        trimmed = i + 1 - start;
+    }
+    ++i;
   }
-  return TakeName(name, trimmed, names, isLead);
+  return TakeName(rest.substr(start), trimmed, names, isLead);
+}
+
+// The length of `path` without its trailing backslashes: up to the end of its last character that
+// is no backslash (a trail byte 0x5C is part of its character, no backslash).
+std::size_t LengthWithoutTrailingBackslashes(const std::string& path, paths::LeadByteTest isLead) {
+  // Whatever its characters, a path whose last byte is no "\" ends in no backslash.
+  if (path.empty() || path.back() != '\\') return path.size();
+  std::size_t length = 0;
+  for (std::size_t i = 0; i < path.size();) {
+    const bool pair = isLead(static_cast<unsigned char>(path[i])) && i + 1 < path.size();
+    const std::size_t next = i + (pair ? 2 : 1);
+    if (pair || path[i] != '\\') length = next;
+    i = next;
+  }
+  return length;
+}
+
+// For an administrative share "\\server\X$\rest": the length of its root "\\server\X$"; 0 for any
+// other path.
+std::size_t AdminShareRootLength(const std::string& path) {
+  const std::size_t share = ShareRootLength(path);
+  if (share == 0) return 0;
+  const std::size_t serverEnd = path.find('\\', 2);
+  const std::string_view shareName = std::string_view(path).substr(serverEnd + 1, share - serverEnd - 1);
+  if (shareName.size() != 2 || !IsLetter(shareName[0]) || shareName[1] != '$') return 0;
+  return share;
 }
 
 bool IsAtOrBelow(const std::vector<std::string>& directory, const std::vector<std::string>& folder) {
@@ -80,7 +117,7 @@ bool IsAtOrBelow(const std::vector<std::string>& directory, const std::vector<st
 }  // namespace
 
 std::string WithoutTrailingBackslashes(std::string path, paths::LeadByteTest isLead) {
-  while (paths::EndsWithOneOf(path, "\\", isLead)) path.pop_back();
+  path.resize(LengthWithoutTrailingBackslashes(path, isLead));
   return path;
 }
 
@@ -90,7 +127,8 @@ bool IsFullPath(const std::string& path) {
 }
 
 bool IsRootPath(const std::string& path, paths::LeadByteTest isLead) {
-  const std::string trimmed = WithoutTrailingBackslashes(path, isLead);
+  // Judged often: the path is read in place, not copied.
+  const std::string_view trimmed = std::string_view(path).substr(0, LengthWithoutTrailingBackslashes(path, isLead));
   if (trimmed.size() == 2 && IsLetter(trimmed[0]) && trimmed[1] == ':') return true;
   const std::size_t share = ShareRootLength(trimmed);
   return share != 0 && share == trimmed.size();
@@ -102,49 +140,72 @@ bool SamePath(const std::string& a, const std::string& b, paths::LeadByteTest is
 }
 
 std::string DrivePathOfAdminShare(const std::string& path) {
-  const std::size_t share = ShareRootLength(path);
+  const std::size_t share = AdminShareRootLength(path);
   if (share == 0) return path;
-  const std::size_t serverEnd = path.find('\\', 2);
-  const std::string shareName = path.substr(serverEnd + 1, share - serverEnd - 1);
-  if (shareName.size() != 2 || !IsLetter(shareName[0]) || shareName[1] != '$') return path;
   const std::string rest = path.substr(share);  // "" or "\..."
-  return std::string(1, shareName[0]) + ":" + (rest.empty() ? "\\" : rest);
+  return std::string(1, path[share - 2]) + ":" + (rest.empty() ? "\\" : rest);
 }
 
 std::vector<std::string> GuardNames(const std::string& path, paths::LeadByteTest isLead) {
   if (!IsFullPath(path)) return {};
-  std::vector<std::string> names;
   std::size_t rootLength = ShareRootLength(path);
   if (rootLength == 0) rootLength = 2;  // "X:"
+  const std::string_view rest = std::string_view(path).substr(rootLength);
+  // The rest starts with a separator, so it has at most one name for each: room for all at once
+  // rather than growing name by name.
+  std::vector<std::string> names;
+  names.reserve(1 + std::count_if(rest.begin(), rest.end(), IsSeparator));
   names.push_back(FoldCase(path.substr(0, rootLength), isLead));
-  if (!AddNames(path.substr(rootLength), names, isLead)) return {};
+  if (!AddNames(rest, names, isLead)) return {};
   return names;
 }
 
 std::size_t GuardDepth(const std::string& path, paths::LeadByteTest isLead) {
-  return std::max(GuardNames(path, isLead).size(), GuardNames(DrivePathOfAdminShare(path), isLead).size());
+  const std::size_t depth = GuardNames(path, isLead).size();
+  // Any other path is the only spelling of its folder.
+  if (AdminShareRootLength(path) == 0) return depth;
+  return std::max(depth, GuardNames(DrivePathOfAdminShare(path), isLead).size());
 }
 
 std::string GuardForm(const std::string& path, paths::LeadByteTest isLead) {
   std::string form;
   const std::vector<std::string> names = GuardNames(path, isLead);
-  for (const std::string& name : names) form += (form.empty() ? "" : "\\") + name;
-  if (names.size() == 1) form += "\\";  // a root keeps its backslash
+  for (const std::string& name : names) {
+    if (!form.empty()) form += '\\';
+    form += name;
+  }
+  if (names.size() == 1) form += '\\';  // a root keeps its backslash
   return form;
 }
 
-SweepVerdict JudgeSweep(const std::string& directory, const std::vector<RefusedPlace>& places,
+std::vector<GuardedPlace> GuardPlaces(const std::vector<RefusedPlace>& places, paths::LeadByteTest isLead) {
+  std::vector<GuardedPlace> guarded;
+  guarded.reserve(places.size());
+  for (const RefusedPlace& place : places) {
+    guarded.push_back(GuardedPlace{place, GuardNames(place.folder, isLead), GuardDepth(place.folder, isLead)});
+  }
+  return guarded;
+}
+
+SweepVerdict JudgeSweep(const std::string& directory, const std::vector<GuardedPlace>& places,
                         paths::LeadByteTest isLead) {
   if (!IsFullPath(directory)) return SweepVerdict{SweepVerdict::NotFullPath, std::string()};
   if (IsRootPath(directory, isLead)) return SweepVerdict{SweepVerdict::Root, directory};
-  for (std::size_t i = 2; i < directory.size(); i += isLead(static_cast<unsigned char>(directory[i])) ? 2 : 1) {
-    if (directory[i] == ':') return SweepVerdict{SweepVerdict::Stream, std::string()};
+  // Read character by character only where some byte is ":" (which may be a trail byte).
+  if (directory.find(':', 2) != std::string::npos) {
+    for (std::size_t i = 2; i < directory.size(); i += isLead(static_cast<unsigned char>(directory[i])) ? 2 : 1) {
+      if (directory[i] == ':') return SweepVerdict{SweepVerdict::Stream, std::string()};
+    }
   }
-  // A folder reached through an administrative share is the folder on that drive.
-  const std::string local = DrivePathOfAdminShare(directory);
-  if (IsRootPath(local, isLead)) return SweepVerdict{SweepVerdict::Root, local};
-  // Both spellings name by name; ".." may lead up to a root.
-  std::vector<std::vector<std::string>> spellings = {GuardNames(directory, isLead), GuardNames(local, isLead)};
+  // A folder reached through an administrative share is the folder on that drive. Any other path
+  // is the only spelling of its folder.
+  const bool adminShare = AdminShareRootLength(directory) != 0;
+  const std::string local = adminShare ? DrivePathOfAdminShare(directory) : std::string();
+  if (adminShare && IsRootPath(local, isLead)) return SweepVerdict{SweepVerdict::Root, local};
+  // Each spelling name by name; ".." may lead up to a root.
+  std::vector<std::string> both[2] = {GuardNames(directory, isLead)};
+  if (adminShare) both[1] = GuardNames(local, isLead);
+  const std::span<const std::vector<std::string>> spellings(both, adminShare ? 2 : 1);
   for (const std::vector<std::string>& names : spellings) {
     if (names.empty()) return SweepVerdict{SweepVerdict::NotFullPath, std::string()};
     if (names.size() == 1) return SweepVerdict{SweepVerdict::Root, names.front() + "\\"};
@@ -153,14 +214,14 @@ SweepVerdict JudgeSweep(const std::string& directory, const std::vector<RefusedP
   // System32 before the Windows directory.
   SweepVerdict verdict{SweepVerdict::Allowed, std::string()};
   std::size_t nearest = 0;  // how many names the place that decided has
-  for (const RefusedPlace& place : places) {
-    const std::vector<std::string> refused = GuardNames(place.folder, isLead);
+  for (const GuardedPlace& guarded : places) {
+    const std::vector<std::string>& refused = guarded.names;
     if (refused.size() <= nearest) continue;
     for (const std::vector<std::string>& names : spellings) {
       if (names == refused) {
-        verdict = SweepVerdict{SweepVerdict::SharedFolder, place.folder};
-      } else if (place.below && IsAtOrBelow(names, refused)) {
-        verdict = SweepVerdict{SweepVerdict::InsideSharedFolder, place.folder};
+        verdict = SweepVerdict{SweepVerdict::SharedFolder, guarded.place.folder};
+      } else if (guarded.place.below && IsAtOrBelow(names, refused)) {
+        verdict = SweepVerdict{SweepVerdict::InsideSharedFolder, guarded.place.folder};
       } else {
         continue;
       }
@@ -169,6 +230,11 @@ SweepVerdict JudgeSweep(const std::string& directory, const std::vector<RefusedP
     }
   }
   return verdict;
+}
+
+SweepVerdict JudgeSweep(const std::string& directory, const std::vector<RefusedPlace>& places,
+                        paths::LeadByteTest isLead) {
+  return JudgeSweep(directory, GuardPlaces(places, isLead), isLead);
 }
 
 SweepVerdict JudgeShare(const std::string& path, const std::vector<std::string>& machineNames,
@@ -257,7 +323,11 @@ std::string DescribeFinalPathVerdict(const FinalPathVerdict& verdict, const std:
   return std::string();
 }
 
+bool MaySweep(const std::string& directory, const std::vector<GuardedPlace>& places, paths::LeadByteTest isLead) {
+  return JudgeSweep(directory, places, isLead).reason == SweepVerdict::Allowed;
+}
+
 bool MaySweep(const std::string& directory, const std::vector<RefusedPlace>& places,
               paths::LeadByteTest isLead) {
-  return JudgeSweep(directory, places, isLead).reason == SweepVerdict::Allowed;
+  return MaySweep(directory, GuardPlaces(places, isLead), isLead);
 }

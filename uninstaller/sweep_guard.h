@@ -65,10 +65,25 @@ struct SweepVerdict {
   std::string folder;
 };
 
+// A refused place with its guard names, split once: the same places judge every path that is
+// looked at, and splitting each place again for every path is most of a judgment's work.
+struct GuardedPlace {
+  RefusedPlace place;
+  std::vector<std::string> names;  // GuardNames of its folder
+  std::size_t depth = 0;           // GuardDepth of its folder
+};
+
+// The places split with `isLead`, which must be the lead-byte test of the paths they will judge.
+std::vector<GuardedPlace> GuardPlaces(const std::vector<RefusedPlace>& places, paths::LeadByteTest isLead);
+
 // `directory` is the installation directory as a normalized full path; `places` the machine's
 // refused places, normalized the same way. Both are compared in their guard form, so another
 // spelling of a refused folder (letter case, trailing dots and spaces, "..", "/") is refused too;
 // a device path (\\?\, \\.\) is no full path and so refused as well.
+SweepVerdict JudgeSweep(const std::string& directory, const std::vector<GuardedPlace>& places,
+                        paths::LeadByteTest isLead);
+
+// The same, for places not split yet (GuardPlaces of them).
 SweepVerdict JudgeSweep(const std::string& directory, const std::vector<RefusedPlace>& places,
                         paths::LeadByteTest isLead);
 
@@ -109,5 +124,7 @@ FinalPathVerdict JudgeFinalPath(bool isLink, const std::string& directory, const
 std::string DescribeFinalPathVerdict(const FinalPathVerdict& verdict, const std::string& directory,
                                      const std::string& finalPath);
 
+// Whether JudgeSweep allows the directory.
+bool MaySweep(const std::string& directory, const std::vector<GuardedPlace>& places, paths::LeadByteTest isLead);
 bool MaySweep(const std::string& directory, const std::vector<RefusedPlace>& places,
               paths::LeadByteTest isLead);

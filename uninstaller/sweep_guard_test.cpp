@@ -174,6 +174,27 @@ TEST(GuardDepth, CountsTheNamesOfTheDeepestSpelling) {
   EXPECT_EQ(GuardDepth("relative\\path", paths::NoLeadBytes), 0u);
 }
 
+TEST(GuardPlaces, SplitsEachPlaceAsTheGuardComparesIt) {
+  using Names = std::vector<std::string>;
+  const std::vector<RefusedPlace> places = {
+      {"c:\\Windows\\", true}, {"\\\\srv\\D$\\Apps\\x", false}, {"relative\\path", true}};
+  const std::vector<GuardedPlace> guarded = GuardPlaces(places, paths::NoLeadBytes);
+  ASSERT_EQ(guarded.size(), 3u);
+  EXPECT_EQ(guarded[0].place.folder, "c:\\Windows\\");
+  EXPECT_TRUE(guarded[0].place.below);
+  EXPECT_EQ(guarded[0].names, (Names{"C:", "WINDOWS"}));
+  EXPECT_EQ(guarded[0].depth, 2u);
+  // A share's root is one name.
+  EXPECT_FALSE(guarded[1].place.below);
+  EXPECT_EQ(guarded[1].names, (Names{"\\\\SRV\\D$", "APPS", "X"}));
+  EXPECT_EQ(guarded[1].depth, 3u);
+  // No full path: no names, and so it never decides a verdict.
+  EXPECT_EQ(guarded[2].names, Names{});
+  EXPECT_EQ(guarded[2].depth, 0u);
+  EXPECT_EQ(JudgeSweep("C:\\windows\\numiDesk", guarded, paths::NoLeadBytes).reason, V::InsideSharedFolder);
+  EXPECT_EQ(JudgeSweep("C:\\relative\\path", guarded, paths::NoLeadBytes).reason, V::Allowed);
+}
+
 TEST(DrivePathOfAdminShare, MapsOnlyDriveLetterShares) {
   EXPECT_EQ(DrivePathOfAdminShare("\\\\srv\\D$\\Apps"), "D:\\Apps");
   EXPECT_EQ(DrivePathOfAdminShare("\\\\srv\\d$"), "d:\\");
