@@ -35,6 +35,10 @@ std::string Dist32Program(const std::string& name) {
   return Backslashed(SUITE_DIST32_DIR) + "\\" + name;
 }
 
+std::string Test32Program(const std::string& name) {
+  return Backslashed(SUITE_TESTS32_DIR) + "\\" + name;
+}
+
 std::string SystemCodePageProgram(const std::string& name) {
   return Backslashed(SUITE_SYSTEM_CODE_PAGE_DIR) + "\\" + name;
 }
@@ -376,5 +380,25 @@ ScratchDir::ScratchDir(const std::string& name) : path_("C:\\suite-e2e\\" + name
 }
 
 ScratchDir::~ScratchDir() { RemoveTree(path_); }
+
+UnseenWindowStation::UnseenWindowStation() {
+  const HWINSTA own = GetProcessWindowStation();
+  station_ = CreateWindowStationA("NumiDeskUnseen", 0, WINSTA_ALL_ACCESS, nullptr);
+  if (station_ == nullptr) return;
+  USEROBJECTFLAGS flags = {};
+  DWORD needed = 0;
+  visible_ = !GetUserObjectInformationA(station_, UOI_FLAGS, &flags, sizeof(flags), &needed) ||
+             (flags.dwFlags & WSF_VISIBLE) != 0;
+  if (!SetProcessWindowStation(station_)) return;
+  desktop_ = CreateDesktopA("Default", nullptr, nullptr, 0, GENERIC_ALL, nullptr);
+  const DWORD error = GetLastError();
+  (void)SetProcessWindowStation(own);
+  SetLastError(error);
+}
+
+UnseenWindowStation::~UnseenWindowStation() {
+  if (desktop_ != nullptr) CloseDesktop(desktop_);
+  if (station_ != nullptr) CloseWindowStation(station_);
+}
 
 }  // namespace e2e

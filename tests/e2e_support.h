@@ -22,6 +22,8 @@ constexpr DWORD kPatience = 30000;
 std::string DistProgram(const std::string& name);
 // A program of the shipped 32-bit build (dist/win32).
 std::string Dist32Program(const std::string& name);
+// A test program of the 32-bit build (the win32 preset's), such as failing_program.exe.
+std::string Test32Program(const std::string& name);
 std::string Fixture(const std::string& name);
 // A program of this build as it was before UTF-8 became its code page: built without that setting
 // in its manifest, it runs in the system's ANSI code page, as on Windows before 10 version 1903.
@@ -102,6 +104,24 @@ bool RemoveUnixLink(const std::string& link);
 // A fresh directory C:\suite-e2e\<name>\ (returned with its trailing backslash), removed again
 // when the object goes. When it cannot be made fresh (something left there cannot be removed), the
 // constructor throws, which ends the case as failed before it runs in a dirty folder.
+// A window station that nobody sees, as a service's, with a desktop "Default": a program started
+// on "NumiDeskUnseen\\Default" (kUnseenDesktop) stands for one run by a service or a management tool
+// with nobody at the screen. `made` says whether both could be made (GetLastError otherwise).
+class UnseenWindowStation {
+ public:
+  UnseenWindowStation();
+  ~UnseenWindowStation();
+  UnseenWindowStation(const UnseenWindowStation&) = delete;
+  UnseenWindowStation& operator=(const UnseenWindowStation&) = delete;
+  bool made() const { return station_ != nullptr && desktop_ != nullptr && !visible_; }
+
+ private:
+  HWINSTA station_ = nullptr;
+  HDESK desktop_ = nullptr;
+  bool visible_ = true;
+};
+constexpr const char* kUnseenDesktop = "NumiDeskUnseen\\Default";
+
 class ScratchDir {
  public:
   explicit ScratchDir(const std::string& name);

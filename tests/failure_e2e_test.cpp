@@ -181,29 +181,9 @@ INSTANTIATE_TEST_SUITE_P(Table, LibraryFailure,
 
 // ---- Where nobody can answer a box ----
 
-// A service's window station, which nobody sees, with a desktop: a program started there stands
-// for one run by a service or a management tool with nobody at the screen.
 class UnseenFailure : public ::testing::Test {
  protected:
-  void SetUp() override {
-    const HWINSTA own = GetProcessWindowStation();
-    station_ = CreateWindowStationA("NumiDeskUnseen", 0, WINSTA_ALL_ACCESS, nullptr);
-    ASSERT_NE(station_, nullptr) << GetLastError();
-    USEROBJECTFLAGS flags = {};
-    DWORD needed = 0;
-    ASSERT_TRUE(GetUserObjectInformationA(station_, UOI_FLAGS, &flags, sizeof(flags), &needed));
-    ASSERT_EQ(flags.dwFlags & WSF_VISIBLE, 0u) << "the window station is visible";
-    ASSERT_TRUE(SetProcessWindowStation(station_));
-    desktop_ = CreateDesktopA("Default", nullptr, nullptr, 0, GENERIC_ALL, nullptr);
-    ASSERT_TRUE(SetProcessWindowStation(own));
-    ASSERT_NE(desktop_, nullptr) << GetLastError();
-  }
-  void TearDown() override {
-    if (desktop_ != nullptr) CloseDesktop(desktop_);
-    if (station_ != nullptr) CloseWindowStation(station_);
-  }
-  HWINSTA station_ = nullptr;
-  HDESK desktop_ = nullptr;
+  e2e::UnseenWindowStation station_;
 };
 
 struct UnseenCase {
@@ -216,6 +196,7 @@ struct UnseenCase {
 // No box waits there for ever: the report goes to the trace (here the trace file that the
 // machine's policy asks for), and the program ends at once with its code, in both report styles.
 TEST_F(UnseenFailure, EndsOnItsOwnWithItsCodeAndTracesTheReport) {
+  ASSERT_TRUE(station_.made()) << "no window station that nobody sees, error " << GetLastError();
   const char kPolicyKey[] = "SOFTWARE\\Policies\\Tessavon\\numiDesk";
   const UnseenCase cases[] = {
       {"application", "access", 1,
@@ -233,7 +214,7 @@ TEST_F(UnseenFailure, EndsOnItsOwnWithItsCodeAndTracesTheReport) {
     e2e::Child child =
         e2e::Start(e2e::Fixture(kAsShipped),
                    "failing_program.exe " + std::string(c.style) + " " + c.mode + " \"" + scratch / "rva.txt" + "\"", "",
-                   "NumiDeskUnseen\\Default");
+                   e2e::kUnseenDesktop);
     const DWORD exitCode = e2e::WaitExit(child, e2e::kPatience);
     if (exitCode == STILL_ACTIVE) e2e::Kill(child);
     e2e::DeleteKeyTree(HKEY_LOCAL_MACHINE, "SOFTWARE\\Policies\\Tessavon");

@@ -3,7 +3,11 @@
 // them (set-up, checks) is done by this 64-bit program, with the registry in the 32-bit view.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <memory>
+#include <regex>
 #include <string>
+#include <thread>
 
 #include "e2e_support.h"
 #include "registry_support.h"
@@ -18,6 +22,56 @@ using e2e::kMarker;
 using e2e::WindowsDirectory;
 
 std::string Dist32(const std::string& name) { return e2e::Dist32Program(name); }
+
+// The 32-bit failing program, started once, before the first case, on a window station that nobody
+// sees, and waited for on a thread of its own: Wine's CreateProcess returns only once the new
+// process has started, which takes a 32-bit one about a minute here, so its minute passes while the
+// other cases run. The last case checks how it ended.
+class FailingProgram32 : public ::testing::Environment {
+ public:
+  static constexpr const char* kPolicyKey = "SOFTWARE\\Policies\\Tessavon\\numiDesk";
+
+  void SetUp() override {
+    scratch_ = std::make_unique<e2e::ScratchDir>("smoke32-failing");
+    station_ = std::make_unique<e2e::UnseenWindowStation>();
+    // Its report goes to the trace file that the machine's policy asks for (the 32-bit view).
+    e2e::SetString(HKEY_LOCAL_MACHINE, kPolicyKey, "TraceFolder", scratch_->path());
+    const std::string program = e2e::Test32Program("failing_program.exe");
+    if (!station_->made() || !e2e::FileExists(program)) return;
+    run_ = std::thread([program] {
+      e2e::Child child = e2e::Start(program, "failing_program.exe application access \"" + *scratch_ / "rva.txt" + "\"",
+                                    "", e2e::kUnseenDesktop);
+      if (!child.process) return;
+      started_ = true;
+      exitCode_ = e2e::WaitExit(child, kProcessTimeout);
+      if (exitCode_ == STILL_ACTIVE) e2e::Kill(child);
+    });
+  }
+  void TearDown() override {
+    Ended();
+    e2e::DeleteKeyTree(HKEY_LOCAL_MACHINE, "SOFTWARE\\Policies\\Tessavon");
+    station_.reset();
+    scratch_.reset();
+  }
+
+  // Once the program has ended (or was killed after kProcessTimeout): whether it started at all.
+  static bool Ended() {
+    if (run_.joinable()) run_.join();
+    return started_;
+  }
+
+  static std::unique_ptr<e2e::ScratchDir> scratch_;
+  static std::unique_ptr<e2e::UnseenWindowStation> station_;
+  static std::thread run_;
+  static bool started_;
+  static DWORD exitCode_;
+};
+std::unique_ptr<e2e::ScratchDir> FailingProgram32::scratch_;
+std::unique_ptr<e2e::UnseenWindowStation> FailingProgram32::station_;
+std::thread FailingProgram32::run_;
+bool FailingProgram32::started_ = false;
+DWORD FailingProgram32::exitCode_ = STILL_ACTIVE;
+const auto* const kFailingProgram32 = ::testing::AddGlobalTestEnvironment(new FailingProgram32);
 
 // -R chains the relocated copy in the 32-bit view; removal through Add/Remove Programs then runs
 // that 32-bit copy, which runs a 64-bit stand-in uninstaller and cleans up in the 32-bit view.
@@ -83,6 +137,32 @@ TEST(Smoke32, QuitterClosesTheMainApplication) {
   EXPECT_EQ(e2e::Run(Dist32("Quitter.exe"), "Quitter.exe", kProcessTimeout), 0u);
   EXPECT_EQ(e2e::WaitForQuit(app), static_cast<DWORD>(e2e::kQuitReceived));
   e2e::Kill(app);
+}
+
+// Last, so that the failing program's start overlapped the cases above: the 32-bit failure report
+// ends the program on its own with its code where nobody can answer a box, and traces the report.
+TEST(Smoke32, AFailingProgramReportsWhereNobodySeesIt) {
+  ASSERT_TRUE(FailingProgram32::station_->made()) << "no window station that nobody sees";
+  ASSERT_TRUE(FailingProgram32::Ended())
+      << "the 32-bit failing program did not start: " << e2e::Test32Program("failing_program.exe");
+  const DWORD exitCode = FailingProgram32::exitCode_;
+  EXPECT_EQ(exitCode, 1u) << (exitCode == STILL_ACTIVE ? "it still runs: a box waits where nobody sees it" : "");
+  const std::string trace = e2e::ReadText(*FailingProgram32::scratch_ / "numiDesk-trace.log");
+  // Through qemu-user, the fault of a 32-bit program reaches Wine as an illegal instruction
+  // (C000001D); a kernel that runs 32-bit programs itself gives the access violation. Either way the
+  // report names the instruction that wrote through the null pointer.
+  std::smatch match;
+  ASSERT_TRUE(std::regex_search(
+      trace, match,
+      std::regex("failure shown to nobody, no box: Application Error: Exception (EAccessViolation|EExternalException) "
+                 "in module failing_program\\.exe at ([0-9A-F]{8})\\. (Access violation writing address 0{8}|"
+                 "External exception C000001D)\\.")))
+      << trace;
+  const unsigned long reported = std::strtoul(match[2].str().c_str(), nullptr, 16);
+  const unsigned long function =
+      std::strtoul(e2e::ReadText(*FailingProgram32::scratch_ / "rva.txt").c_str(), nullptr, 16);
+  EXPECT_GE(reported, function);
+  EXPECT_LT(reported, function + 16) << "the address is not that of the failing function";
 }
 
 }  // namespace
