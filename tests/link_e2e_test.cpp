@@ -154,7 +154,7 @@ const DirectoryCase kDirectoryCases[] = {
 INSTANTIATE_TEST_SUITE_P(Table, UninstallerLinkedDirectory, ::testing::ValuesIn(kDirectoryCases),
                          [](const ::testing::TestParamInfo<DirectoryCase>& info) { return info.param.name; });
 
-// ---- The installation directory swapped for another folder while it is swept ----
+// ---- The installation directory removed through the handle that held it ----
 
 // Wine lets a folder above a directory held open be renamed. So the directory's path can come to
 // name another folder during the sweep (here an empty one put in its place while the sweep waits
@@ -211,6 +211,28 @@ TEST_F(UninstallerLinks, AFolderPutInTheDirectorysPlaceDuringTheSweepStays) {
   EXPECT_TRUE(e2e::DirectoryExists(install)) << "the folder put in its place was removed\n" << Show(lines);
   EXPECT_TRUE(e2e::FileExists(moved + "\\Product\\in-use.dat"));
   EXPECT_TRUE(HasLineWith(lines, "Uninstaller: directory kept: \"" + install + "\", error 145")) << Show(lines);
+  EXPECT_FALSE(SettingsPresent());
+}
+
+// Another program holds the directory open without sharing its deletion (as a program whose
+// current directory it is does): it cannot be held with the right to delete it, so its files are
+// still swept and the directory stays.
+TEST_F(UninstallerLinks, ADirectoryHeldByAnotherProgramIsSweptAndKept) {
+  const std::string install = scratch_ / "Product\\";
+  ASSERT_TRUE(CreateDirectoryA(install.c_str(), nullptr));
+  MakeFiles(install, {"app.exe", "own.dat"});
+  InstallSettings();
+  const win::UniqueObject holder(CreateFileA(install.c_str(), FILE_LIST_DIRECTORY, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                             nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  ASSERT_NE(holder.get(), INVALID_HANDLE_VALUE) << GetLastError();
+
+  const Lines lines = RunUninstall(install + "app.exe");
+
+  EXPECT_FALSE(e2e::FileExists(install + "app.exe")) << Show(lines);
+  EXPECT_FALSE(e2e::FileExists(install + "own.dat")) << Show(lines);
+  EXPECT_TRUE(e2e::DirectoryExists(install));
+  EXPECT_TRUE(HasLineWith(lines, "Uninstaller: sweep: 2 files deleted, 0 left")) << Show(lines);
+  EXPECT_TRUE(HasLineWith(lines, "Uninstaller: directory kept: \"" + install + "\", error 32")) << Show(lines);
   EXPECT_FALSE(SettingsPresent());
 }
 

@@ -21,7 +21,7 @@ namespace {
 // when the handle closes. Nothing but that handle names it, so nothing can have taken its place.
 // False, with GetLastError set, when it stays (not empty: ERROR_DIR_NOT_EMPTY).
 bool RemoveHeldDirectory(HeldDirectory& held) {
-  if (!held.mayDelete) {
+  if (held.deletion != ERROR_SUCCESS) {
     SetLastError(held.deletion);
     return false;
   }

@@ -311,7 +311,6 @@ HeldDirectory HoldInstallationDirectory(const std::string& installationDirectory
   const DWORD sharing = FILE_SHARE_READ | FILE_SHARE_WRITE;
   const DWORD flags = FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT;
   held.handle = OpenExisting(installationDirectory, access | DELETE, sharing, flags);
-  held.mayDelete = static_cast<bool>(held.handle);
   if (!held.handle) {
     held.deletion = GetLastError();
     if (held.deletion == ERROR_ACCESS_DENIED || held.deletion == ERROR_SHARING_VIOLATION) {

@@ -41,9 +41,8 @@ class ComparablePlaces {
 struct HeldDirectory {
   win::UniqueObject handle;
   std::string folder;
-  // Whether `handle` may delete the directory; when not (no right to, or another program holds it
-  // without sharing its deletion), `deletion` is why.
-  bool mayDelete = false;
+  // Why `handle` may not delete the directory (no right to, or another program holds it without
+  // sharing its deletion); ERROR_SUCCESS when it may.
   DWORD deletion = ERROR_SUCCESS;
 };
 

@@ -141,17 +141,10 @@ SweepResult DeleteDirectoryFiles(const std::string& directory, const std::string
   SweepResult result;
   DirectoryEntries entries(heldDirectory);
   DirectoryEntry entry;
-  if (!entries.Next(entry)) {
-    trace::Line("sweep: the names in ", text::Quoted(directory).c_str(), " cannot be read, error ",
-                trace::Decimal(entries.Error()));
-    ++result.left;
-    return result;
-  }
-
   const ULONGLONG sweepStart = GetTickCount64();  // monotonic: clock changes do not move the deadline
   unsigned long& deletedCount = result.deleted;
   RestartDeletion restart(heldDirectory, folder);
-  do {
+  while (entries.Next(entry)) {
     const std::string& name = entry.name;
     if (entry.wideName.empty() || entry.wideName[0] == L'.') continue;
     if (entry.attributes & (kVolumeLabel | FILE_ATTRIBUTE_DIRECTORY)) continue;
@@ -215,10 +208,11 @@ SweepResult DeleteDirectoryFiles(const std::string& directory, const std::string
         ++result.left;
       }
     }
-  } while (entries.Next(entry));
+  }
+  // The listing ended before its end: whatever it did not name stays.
   if (entries.Error() != ERROR_NO_MORE_FILES) {
     ++result.left;
-    trace::Line("sweep: the names in ", text::Quoted(directory).c_str(), " could not all be read, error ",
+    trace::Line("sweep: the names in ", text::Quoted(directory).c_str(), " could not be read, error ",
                 trace::Decimal(entries.Error()));
   }
   const unsigned long leftCount = result.left + result.kept;
