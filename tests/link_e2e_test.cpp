@@ -184,8 +184,10 @@ TEST_F(UninstallerLinks, AFolderPutInTheDirectorysPlaceDuringTheSweepStays) {
   e2e::SetUninstallString(kLite, InstallerCommand("remove", " -f" + install + "app.exe"));
   const std::string uninstaller = PlaceUninstaller("Uninstaller.exe");
 
-  // Once the clean-up holds the directory (nobody else may then open it to delete it), its path is
-  // made to lead to the impostor; a moment later the impostor's file is let go.
+  // Once the sweep has begun (app.exe is gone) and the directory is held (nobody else may then open
+  // it to delete it), its path is made to lead to the impostor; a moment later the impostor's file
+  // is let go. A folder is also opened for a moment before the sweep (to read where it leads), which
+  // the wait for app.exe tells apart from the hold.
   std::atomic<bool> ended{false};
   bool swapped = false;
   std::thread swap([&] {
@@ -195,8 +197,11 @@ TEST_F(UninstallerLinks, AFolderPutInTheDirectorysPlaceDuringTheSweepStays) {
       if (probe != INVALID_HANDLE_VALUE) CloseHandle(probe);
       return probe == INVALID_HANDLE_VALUE && GetLastError() == ERROR_SHARING_VIOLATION;
     };
-    if (!e2e::WaitUntil([&] { return ended || held(); }, 60000) || ended) return;
-    swapped = MoveFileA(parent.c_str(), moved.c_str()) && MoveFileA(impostorParent.c_str(), parent.c_str());
+    const auto sweeping = [&] { return !e2e::FileExists(install + "app.exe") && held(); };
+    if (!e2e::WaitUntil([&] { return ended || sweeping(); }, 60000) || ended) return;
+    // Each move is tried again for a moment, should another program have a folder open just then.
+    swapped = e2e::WaitUntil([&] { return MoveFileA(parent.c_str(), moved.c_str()) != 0; }, 3000) &&
+              e2e::WaitUntil([&] { return MoveFileA(impostorParent.c_str(), parent.c_str()) != 0; }, 3000);
     Sleep(1000);
     e2e::Kill(impostorHolder);
   });
