@@ -2,7 +2,8 @@
 // code page 932: what is refused stays refused whatever the spelling (letter case, trailing dots
 // and spaces, "." and "..", "/" and doubled separators, a trailing separator, a \\?\ prefix), and
 // nothing inside a place that refuses what is inside it is ever allowed.
-// The input's first byte chooses the respelling; the rest is the installation directory.
+// The input's first byte chooses the respelling, its second the code page and where the path is
+// placed; the rest is the installation directory.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -170,16 +171,24 @@ void Check(const std::string& directory, unsigned choice, const CodePage& page) 
 
 }  // namespace
 
+// Each judgment frees what it allocated before the next begins, so a use after free would come
+// within a few hundred allocations: a small quarantine still catches it. The default (256 MB) makes
+// every allocation of a long path touch fresh pages, which cost this harness about a third of its
+// time.
+extern "C" const char* __asan_default_options() { return "quarantine_size_mb=16"; }
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const CodePage singleByte = SplitPlaces(paths::NoLeadBytes);
   static const CodePage cp932 = SplitPlaces(test_cp::Cp932LeadByte);
-  if (size == 0) return 0;
+  if (size < 2) return 0;
   const unsigned choice = data[0];
-  const std::string directory(reinterpret_cast<const char*>(data) + 1, size - 1);
-  Check(directory, choice, singleByte);
-  Check(directory, choice, cp932);
-  // The same text as a tail inside the Windows directory and inside a person's Downloads.
-  Check("C:\\Windows\\" + directory, choice, singleByte);
-  Check("c:\\users\\bob\\downloads\\" + directory, choice, cp932);
+  // The second byte picks where the text is judged: in which code page, and whether as a path of
+  // its own or as a tail inside the Windows directory or inside a person's Downloads. One setting
+  // per input keeps each input quick; the fuzzer reaches every setting through that byte.
+  const CodePage& page = data[1] & 1 ? cp932 : singleByte;
+  const char* const placements[] = {"", "C:\\Windows\\", "c:\\users\\bob\\downloads\\"};
+  const std::string directory =
+      placements[(data[1] >> 1) % 3] + std::string(reinterpret_cast<const char*>(data) + 2, size - 2);
+  Check(directory, choice, page);
   return 0;
 }

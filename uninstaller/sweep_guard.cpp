@@ -1,22 +1,33 @@
 #include "sweep_guard.h"
 
 #include <algorithm>
-#include <span>
 #include <string_view>
 
 namespace {
 
 bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
-// ASCII letters upper-cased, trail bytes of double-byte characters left alone.
-std::string FoldCase(std::string text, paths::LeadByteTest isLead) {
+// Whether `c` begins a double-byte character. No code page has a lead byte below 0x81, so an ASCII
+// byte (most of any path) is answered without asking the code page.
+bool IsLead(char c, paths::LeadByteTest isLead) {
+  const auto byte = static_cast<unsigned char>(c);
+  return byte >= 0x80 && isLead(byte);
+}
+
+// Upper-cases the ASCII letters of `text` in place, trail bytes of double-byte characters left alone.
+void FoldCaseInPlace(std::string& text, paths::LeadByteTest isLead) {
   for (std::size_t i = 0; i < text.size(); ++i) {
-    if (isLead(static_cast<unsigned char>(text[i])) && i + 1 < text.size()) {
+    if (IsLead(text[i], isLead) && i + 1 < text.size()) {
       ++i;
       continue;
     }
     if (text[i] >= 'a' && text[i] <= 'z') text[i] = static_cast<char>(text[i] - 'a' + 'A');
   }
+}
+
+// ASCII letters upper-cased, trail bytes of double-byte characters left alone.
+std::string FoldCase(std::string text, paths::LeadByteTest isLead) {
+  FoldCaseInPlace(text, isLead);
   return text;
 }
 
@@ -33,30 +44,68 @@ std::size_t ShareRootLength(std::string_view path) {
   return shareEnd;
 }
 
-bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+// A path split as the guard compares it: its root and names, as pieces of the path read where they
+// stand (letter case as written; `Folded` and `SameNames` compare them upper-cased). A judgment
+// splits a path several times, so nothing is copied. The path must outlive the split.
+class GuardSplit {
+ public:
+  // False when `path` is no full path, or a name holds ":" or nothing but dots and spaces.
+  bool Split(const std::string& path, paths::LeadByteTest isLead);
 
-// Takes one name onto `names`, which hold the root and the names before it: "." stays, ".." goes
-// up (never above the root), and the name goes in without its trailing dots and spaces (`trimmed`
-// is its length without them). False when nothing is left of a name but dots and spaces.
-bool TakeName(std::string_view name, std::size_t trimmed, std::vector<std::string>& names,
-              paths::LeadByteTest isLead) {
+  std::size_t size() const { return pieces_.size(); }
+  std::string_view operator[](std::size_t i) const { return path_.substr(pieces_[i].start, pieces_[i].length); }
+  // The root or name `i` as the guard compares it: ASCII letters upper-cased.
+  std::string Folded(std::size_t i, paths::LeadByteTest isLead) const {
+    return FoldCase(std::string((*this)[i]), isLead);
+  }
+
+ private:
+  struct Piece {
+    std::size_t start;
+    std::size_t length;
+  };
+  bool TakeName(std::size_t start, std::size_t end, std::size_t trimmed);
+  bool AddNames(std::size_t from, paths::LeadByteTest isLead);
+
+  std::string_view path_;
+  std::vector<Piece> pieces_;
+};
+
+bool GuardSplit::Split(const std::string& path, paths::LeadByteTest isLead) {
+  pieces_.clear();
+  if (!IsFullPath(path)) return false;
+  std::size_t rootLength = ShareRootLength(path);
+  if (rootLength == 0) rootLength = 2;  // "X:"
+  path_ = path;
+  // Room for the names of most paths at once, rather than growing name by name.
+  pieces_.reserve(16);
+  pieces_.push_back(Piece{0, rootLength});
+  return AddNames(rootLength, isLead);
+}
+
+// Takes the name that stands at [start, end) onto the pieces, which hold the root and the names
+// before it: "." stays, ".." goes up (never above the root), and the name goes in without its
+// trailing dots and spaces (`trimmed` is its length without them). False when nothing is left of a
+// name but dots and spaces.
+bool GuardSplit::TakeName(std::size_t start, std::size_t end, std::size_t trimmed) {
+  const std::string_view name = path_.substr(start, end - start);
   if (name == "..") {
-    if (names.size() > 1) names.pop_back();
+    if (pieces_.size() > 1) pieces_.pop_back();
   } else if (!name.empty() && name != ".") {
     if (trimmed == 0) return false;
-    names.push_back(FoldCase(std::string(name.substr(0, trimmed)), isLead));
+    pieces_.push_back(Piece{start, trimmed});
   }
   return true;
 }
 
-// The names of a path's remainder behind its root, resolved onto `names` (which hold the root). A
-// trail byte is never taken for a separator, a dot, a space or ":". False when a name holds ":".
-// Each name is read where it stands in `rest` and copied once, when it is taken.
-bool AddNames(std::string_view rest, std::vector<std::string>& names, paths::LeadByteTest isLead) {
-  std::size_t start = 0;    // where the name being read begins
-  std::size_t trimmed = 0;  // its length so far without trailing dots and spaces
-  for (std::size_t i = 0; i < rest.size();) {
-    if (isLead(static_cast<unsigned char>(rest[i])) && i + 1 < rest.size()) {
+// The names behind the root (which ends at `from`), resolved onto the pieces. A trail byte is never
+// taken for a separator, a dot, a space or ":". False when a name holds ":".
+bool GuardSplit::AddNames(std::size_t from, paths::LeadByteTest isLead) {
+  const std::string_view rest = path_;
+  std::size_t start = from;  // where the name being read begins
+  std::size_t trimmed = 0;   // its length so far without trailing dots and spaces
+  for (std::size_t i = from; i < rest.size();) {
+    if (IsLead(rest[i], isLead) && i + 1 < rest.size()) {
       i += 2;  // a double-byte character, whatever its trail byte
       trimmed = i - start;
       continue;
@@ -68,7 +117,7 @@ bool AddNames(std::string_view rest, std::vector<std::string>& names, paths::Lea
         return false;
       case '\\':
       case '/':
-        if (!TakeName(rest.substr(start, i - start), trimmed, names, isLead)) return false;
+        if (!TakeName(start, i, trimmed)) return false;
         start = i + 1;
         trimmed = 0;
         break;
@@ -80,7 +129,32 @@ bool AddNames(std::string_view rest, std::vector<std::string>& names, paths::Lea
     }
     ++i;
   }
-  return TakeName(rest.substr(start), trimmed, names, isLead);
+  return TakeName(start, rest.size(), trimmed);
+}
+
+// Whether `written`, upper-cased as FoldCase does, is `folded`.
+bool SameFolded(std::string_view written, const std::string& folded, paths::LeadByteTest isLead) {
+  if (written.size() != folded.size()) return false;
+  for (std::size_t i = 0; i < written.size(); ++i) {
+    if (IsLead(written[i], isLead) && i + 1 < written.size()) {
+      if (written[i] != folded[i] || written[i + 1] != folded[i + 1]) return false;
+      ++i;
+      continue;
+    }
+    const char c = written[i] >= 'a' && written[i] <= 'z' ? static_cast<char>(written[i] - 'a' + 'A') : written[i];
+    if (c != folded[i]) return false;
+  }
+  return true;
+}
+
+// Whether the split names are `names` (guard names, upper-cased), or (`orBelow`) begin with them.
+bool SameNames(const GuardSplit& split, const std::vector<std::string>& names, bool orBelow,
+               paths::LeadByteTest isLead) {
+  if (names.empty() || split.size() < names.size() || (!orBelow && split.size() != names.size())) return false;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (!SameFolded(split[i], names[i], isLead)) return false;
+  }
+  return true;
 }
 
 // The length of `path` without its trailing backslashes: up to the end of its last character that
@@ -90,7 +164,7 @@ std::size_t LengthWithoutTrailingBackslashes(const std::string& path, paths::Lea
   if (path.empty() || path.back() != '\\') return path.size();
   std::size_t length = 0;
   for (std::size_t i = 0; i < path.size();) {
-    const bool pair = isLead(static_cast<unsigned char>(path[i])) && i + 1 < path.size();
+    const bool pair = IsLead(path[i], isLead) && i + 1 < path.size();
     const std::size_t next = i + (pair ? 2 : 1);
     if (pair || path[i] != '\\') length = next;
     i = next;
@@ -107,11 +181,6 @@ std::size_t AdminShareRootLength(const std::string& path) {
   const std::string_view shareName = std::string_view(path).substr(serverEnd + 1, share - serverEnd - 1);
   if (shareName.size() != 2 || !IsLetter(shareName[0]) || shareName[1] != '$') return 0;
   return share;
-}
-
-bool IsAtOrBelow(const std::vector<std::string>& directory, const std::vector<std::string>& folder) {
-  return !folder.empty() && directory.size() >= folder.size() &&
-         std::equal(folder.begin(), folder.end(), directory.begin());
 }
 
 }  // namespace
@@ -147,34 +216,31 @@ std::string DrivePathOfAdminShare(const std::string& path) {
 }
 
 std::vector<std::string> GuardNames(const std::string& path, paths::LeadByteTest isLead) {
-  if (!IsFullPath(path)) return {};
-  std::size_t rootLength = ShareRootLength(path);
-  if (rootLength == 0) rootLength = 2;  // "X:"
-  const std::string_view rest = std::string_view(path).substr(rootLength);
-  // The rest starts with a separator, so it has at most one name for each: room for all at once
-  // rather than growing name by name.
+  GuardSplit split;
+  if (!split.Split(path, isLead)) return {};
   std::vector<std::string> names;
-  names.reserve(1 + std::count_if(rest.begin(), rest.end(), IsSeparator));
-  names.push_back(FoldCase(path.substr(0, rootLength), isLead));
-  if (!AddNames(rest, names, isLead)) return {};
+  names.reserve(split.size());
+  for (std::size_t i = 0; i < split.size(); ++i) names.push_back(split.Folded(i, isLead));
   return names;
 }
 
 std::size_t GuardDepth(const std::string& path, paths::LeadByteTest isLead) {
-  const std::size_t depth = GuardNames(path, isLead).size();
+  GuardSplit split;
+  const std::size_t depth = split.Split(path, isLead) ? split.size() : 0;
   // Any other path is the only spelling of its folder.
   if (AdminShareRootLength(path) == 0) return depth;
-  return std::max(depth, GuardNames(DrivePathOfAdminShare(path), isLead).size());
+  return std::max(depth, split.Split(DrivePathOfAdminShare(path), isLead) ? split.size() : 0);
 }
 
 std::string GuardForm(const std::string& path, paths::LeadByteTest isLead) {
   std::string form;
-  const std::vector<std::string> names = GuardNames(path, isLead);
-  for (const std::string& name : names) {
+  GuardSplit split;
+  if (!split.Split(path, isLead)) return form;
+  for (std::size_t i = 0; i < split.size(); ++i) {
     if (!form.empty()) form += '\\';
-    form += name;
+    form += split.Folded(i, isLead);
   }
-  if (names.size() == 1) form += '\\';  // a root keeps its backslash
+  if (split.size() == 1) form += '\\';  // a root keeps its backslash
   return form;
 }
 
@@ -193,7 +259,7 @@ SweepVerdict JudgeSweep(const std::string& directory, const std::vector<GuardedP
   if (IsRootPath(directory, isLead)) return SweepVerdict{SweepVerdict::Root, directory};
   // Read character by character only where some byte is ":" (which may be a trail byte).
   if (directory.find(':', 2) != std::string::npos) {
-    for (std::size_t i = 2; i < directory.size(); i += isLead(static_cast<unsigned char>(directory[i])) ? 2 : 1) {
+    for (std::size_t i = 2; i < directory.size(); i += IsLead(directory[i], isLead) ? 2 : 1) {
       if (directory[i] == ':') return SweepVerdict{SweepVerdict::Stream, std::string()};
     }
   }
@@ -203,12 +269,12 @@ SweepVerdict JudgeSweep(const std::string& directory, const std::vector<GuardedP
   const std::string local = adminShare ? DrivePathOfAdminShare(directory) : std::string();
   if (adminShare && IsRootPath(local, isLead)) return SweepVerdict{SweepVerdict::Root, local};
   // Each spelling name by name; ".." may lead up to a root.
-  std::vector<std::string> both[2] = {GuardNames(directory, isLead)};
-  if (adminShare) both[1] = GuardNames(local, isLead);
-  const std::span<const std::vector<std::string>> spellings(both, adminShare ? 2 : 1);
-  for (const std::vector<std::string>& names : spellings) {
-    if (names.empty()) return SweepVerdict{SweepVerdict::NotFullPath, std::string()};
-    if (names.size() == 1) return SweepVerdict{SweepVerdict::Root, names.front() + "\\"};
+  GuardSplit spellings[2];
+  const std::size_t count = adminShare ? 2 : 1;
+  for (std::size_t i = 0; i < count; ++i) {
+    GuardSplit& names = spellings[i];
+    if (!names.Split(i == 0 ? directory : local, isLead)) return SweepVerdict{SweepVerdict::NotFullPath, std::string()};
+    if (names.size() == 1) return SweepVerdict{SweepVerdict::Root, names.Folded(0, isLead) + "\\"};
   }
   // The nearest refused place names the verdict: the folder itself before a folder it is inside,
   // System32 before the Windows directory.
@@ -217,10 +283,10 @@ SweepVerdict JudgeSweep(const std::string& directory, const std::vector<GuardedP
   for (const GuardedPlace& guarded : places) {
     const std::vector<std::string>& refused = guarded.names;
     if (refused.size() <= nearest) continue;
-    for (const std::vector<std::string>& names : spellings) {
-      if (names == refused) {
+    for (std::size_t i = 0; i < count; ++i) {
+      if (SameNames(spellings[i], refused, false, isLead)) {
         verdict = SweepVerdict{SweepVerdict::SharedFolder, guarded.place.folder};
-      } else if (guarded.place.below && IsAtOrBelow(names, refused)) {
+      } else if (guarded.place.below && SameNames(spellings[i], refused, true, isLead)) {
         verdict = SweepVerdict{SweepVerdict::InsideSharedFolder, guarded.place.folder};
       } else {
         continue;
