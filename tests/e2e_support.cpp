@@ -49,6 +49,9 @@ std::string Fixture(const std::string& name) {
 
 bool CreateProcessForTest(const std::string& application, std::string commandLine, DWORD flags,
                           const std::string& directory, PROCESS_INFORMATION* info, const std::string& desktop) {
+  // Under load, several starts in a row can fail so: each is tried again a little later each time.
+  DWORD pause = 200;
+  const ULONGLONG giveUp = GetTickCount64() + 10000;
   for (int attempt = 1;; ++attempt) {
     STARTUPINFOA startup = {};
     startup.cb = sizeof(startup);
@@ -60,13 +63,14 @@ bool CreateProcessForTest(const std::string& application, std::string commandLin
       return true;
     }
     const DWORD error = GetLastError();
-    if (error != ERROR_INTERNAL_ERROR || attempt == 3) {
+    if (error != ERROR_INTERNAL_ERROR || GetTickCount64() + pause > giveUp) {
       SetLastError(error);
       return false;
     }
-    std::fprintf(stderr, "note: Wine could not start %s (error %lu); starting it again\n",
-                 application.empty() ? commandLine.c_str() : application.c_str(), error);
-    Sleep(200);
+    std::fprintf(stderr, "note: Wine could not start %s (error %lu, attempt %d); starting it again\n",
+                 application.empty() ? commandLine.c_str() : application.c_str(), error, attempt);
+    Sleep(pause);
+    pause = pause * 2 > 2000 ? 2000 : pause * 2;
   }
 }
 

@@ -34,7 +34,7 @@ struct Child {
   DWORD pid = 0;
 };
 
-// CreateProcessA, tried again (up to three times in all) when Wine's loader gave up on the new
+// CreateProcessA, tried again (for up to about ten seconds) when Wine's loader gave up on the new
 // process before any of its code ran (ERROR_INTERNAL_ERROR, seen on a loaded CI machine): the
 // program under test never ran, so the start is not what a case judges. Any other failure is returned at once, with GetLastError kept.
 // `desktop` names the window station and desktop to start it on ("Station\\Desktop"); empty: this
