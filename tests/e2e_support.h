@@ -101,9 +101,6 @@ void RemoveTree(const std::string& path);
 bool MakeUnixLink(const std::string& link, const std::string& target);
 bool RemoveUnixLink(const std::string& link);
 
-// A fresh directory C:\suite-e2e\<name>\ (returned with its trailing backslash), removed again
-// when the object goes. When it cannot be made fresh (something left there cannot be removed), the
-// constructor throws, which ends the case as failed before it runs in a dirty folder.
 // A window station that nobody sees, as a service's, with a desktop "Default": a program started
 // on "NumiDeskUnseen\\Default" (kUnseenDesktop) stands for one run by a service or a management tool
 // with nobody at the screen. `made` says whether both could be made (GetLastError otherwise).
@@ -122,6 +119,9 @@ class UnseenWindowStation {
 };
 constexpr const char* kUnseenDesktop = "NumiDeskUnseen\\Default";
 
+// A fresh directory C:\suite-e2e\<name>\ (returned with its trailing backslash), removed again
+// when the object goes. When it cannot be made fresh (something left there cannot be removed), the
+// constructor throws, which ends the case as failed before it runs in a dirty folder.
 class ScratchDir {
  public:
   explicit ScratchDir(const std::string& name);

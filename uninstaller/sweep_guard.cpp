@@ -14,20 +14,18 @@ bool IsLead(char c, paths::LeadByteTest isLead) {
   return byte >= 0x80 && isLead(byte);
 }
 
-// Upper-cases the ASCII letters of `text` in place, trail bytes of double-byte characters left alone.
-void FoldCaseInPlace(std::string& text, paths::LeadByteTest isLead) {
+// `c` upper-cased when it is an ASCII letter.
+char UpperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// ASCII letters upper-cased, trail bytes of double-byte characters left alone.
+std::string FoldCase(std::string text, paths::LeadByteTest isLead) {
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (IsLead(text[i], isLead) && i + 1 < text.size()) {
       ++i;
       continue;
     }
-    if (text[i] >= 'a' && text[i] <= 'z') text[i] = static_cast<char>(text[i] - 'a' + 'A');
+    text[i] = UpperAscii(text[i]);
   }
-}
-
-// ASCII letters upper-cased, trail bytes of double-byte characters left alone.
-std::string FoldCase(std::string text, paths::LeadByteTest isLead) {
-  FoldCaseInPlace(text, isLead);
   return text;
 }
 
@@ -141,8 +139,7 @@ bool SameFolded(std::string_view written, const std::string& folded, paths::Lead
       ++i;
       continue;
     }
-    const char c = written[i] >= 'a' && written[i] <= 'z' ? static_cast<char>(written[i] - 'a' + 'A') : written[i];
-    if (c != folded[i]) return false;
+    if (UpperAscii(written[i]) != folded[i]) return false;
   }
   return true;
 }
