@@ -5,6 +5,8 @@
 //
 //   bench_harness.exe [ROUNDS]         (default 5; Setcopy gets twice and Quitter three times as many)
 //   bench_harness.exe ROUNDS sweeps    the two sweep benchmarks alone, to try a change of the sweep
+//   bench_harness.exe ROUNDS fixed     the uninstall run on an empty directory alone (ROUNDS * 3
+//                                      rounds), to try a change of the run's fixed cost
 //
 // Everything happens under C:\bench\, which is created fresh and removed at the end.
 #include <windows.h>
@@ -20,6 +22,7 @@ namespace {
 
 const std::string kRoot = "C:\\bench\\";
 const std::string kBin = kRoot + "bin\\";
+const std::string kOther = kRoot + "other\\Uninstaller.exe";
 const std::string kSweep = kRoot + "sweep\\";
 const std::string kCopySource = kRoot + "copysrc\\";
 const std::string kCopyTarget = kRoot + "copydst\\";
@@ -235,6 +238,20 @@ double MedianRatio(const Contender& ours, const Contender& theirs, const Contend
   return Median(ratios);
 }
 
+// Median over the rounds of (ours[r] less oursLess[r]) - (theirs[r] less theirsLess[r]), each
+// subtraction only where given: for two runs in the same round, which other load on the machine
+// slows alike.
+double MedianDifference(const Contender& ours, const Contender* oursLess, const Contender& theirs,
+                        const Contender* theirsLess) {
+  std::vector<double> differences;
+  for (size_t r = 0; r < ours.times.size(); ++r) {
+    const double mine = ours.times[r] - (oursLess ? oursLess->times[r] : 0.0);
+    const double other = theirs.times[r] - (theirsLess ? theirsLess->times[r] : 0.0);
+    differences.push_back(mine - other);
+  }
+  return Median(differences);
+}
+
 // min(ours) / min(theirs), ours less min(subtract) when given: less sensitive to other load on
 // the machine than the medians, since contention only ever adds time.
 double MinimumRatio(const Contender& ours, const Contender& theirs, const Contender* subtract = nullptr) {
@@ -333,7 +350,10 @@ void BenchSweep(bool attributed, int rounds) {
 
 // The same three programs on an empty directory: what the uninstall run costs apart from the
 // files (process start, user32, the shell, registry reads, the folder guard, the settings keys).
-// Goal: within 60 ms of the least loop.
+// Goal: within 60 ms of the least loop. Beside them, the least uninstall run, which makes only the
+// calls every run makes (user32 and shell32 loaded, the chained command started through the
+// shell), shows how much of that is the run's own; and another build of the Uninstaller, when
+// BENCH_OTHER_UNINSTALLER names one, the same run before and after a change.
 void BenchSweepFixedCost(int rounds) {
   const std::string what = "Uninstall run on an empty directory, against the least loop";
   std::fprintf(stderr, "%s ", what.c_str());
@@ -343,22 +363,53 @@ void BenchSweepFixedCost(int rounds) {
     PrepareUninstallEntry();
     PrepareSettings();
   };
+  auto prepareLeastRun = [] {
+    EmptyDirectory(kSweep);
+    PrepareUninstallEntry();
+  };
+  const std::string chained = "remove \"NumiDeskLite\" \"" + kRecord + "\" -f" + kSweep + "app.exe";
   std::vector<Contender> c;
   c.push_back(Program("Uninstaller", kBin + "Uninstaller.exe", "x", prepareUninstall,
                       [] { return !KeyExists(HKEY_LOCAL_MACHINE, "SOFTWARE\\Tessavon"); }));
-  c.push_back(Program("stand-in chained uninstaller alone", kBin + "fake_uninstaller.exe",
-                      "remove \"NumiDeskLite\" \"" + kRecord + "\" -f" + kSweep + "app.exe", PrepareUninstallEntry,
-                      [] { return !KeyExists(HKEY_LOCAL_MACHINE, kUninstallEntry); }));
+  c.push_back(Program("stand-in chained uninstaller alone", kBin + "fake_uninstaller.exe", chained,
+                      PrepareUninstallEntry, [] { return !KeyExists(HKEY_LOCAL_MACHINE, kUninstallEntry); }));
   c.push_back(Program("minimal sweep", kBin + "min_sweep.exe", kSweep, prepare, nullptr));
+  c.push_back(Program("least uninstall run", kBin + "min_uninstall_run.exe",
+                      kSweep + " " + kBin + "fake_uninstaller.exe " + chained, prepareLeastRun,
+                      [] { return !KeyExists(HKEY_LOCAL_MACHINE, kUninstallEntry); }));
+  const bool other = GetFileAttributesA(kOther.c_str()) != INVALID_FILE_ATTRIBUTES;
+  if (other) {
+    c.push_back(Program("other Uninstaller", kOther, "x", prepareUninstall,
+                        [] { return !KeyExists(HKEY_LOCAL_MACHINE, "SOFTWARE\\Tessavon"); }));
+  }
   RunRounds(c, rounds);
   NoteFailures(c);
   KeepRawTimes(what, c);
 
+  // The goal is held against the median over the rounds of what the run took more than the least
+  // loop of the same round.
   const double ours = Median(c[0].times) - Median(c[1].times);
-  rows.push_back(Row{what, Fixed(ours, 1) + " (" + Fixed(Median(c[0].times), 1) + " - " + Fixed(Median(c[1].times), 1) + ")",
+  const double more = MedianDifference(c[0], &c[1], c[2], nullptr);
+  rows.push_back(Row{what + " (" + Fixed(more, 1) + " ms more, median of the rounds)",
+                     Fixed(ours, 1) + " (" + Fixed(Median(c[0].times), 1) + " - " + Fixed(Median(c[1].times), 1) + ")",
                      Fixed(Median(c[2].times), 1), Fixed(MedianRatio(c[0], c[2], &c[1]), 3),
-                     Fixed(MinimumRatio(c[0], c[2], &c[1]), 3), "<= least + 60 ms",
-                     ours <= Median(c[2].times) + 60 ? "met" : "**missed**", "", ""});
+                     Fixed(MinimumRatio(c[0], c[2], &c[1]), 3), "<= least + 60 ms", more <= 60 ? "met" : "**missed**",
+                     "", ""});
+  // The calls that every run makes, and the run's own work.
+  const std::string run = what.substr(0, what.find(','));
+  rows.push_back(Row{"(for comparison) Least uninstall run on an empty directory, against the least loop (" +
+                         Fixed(MedianDifference(c[3], &c[1], c[2], nullptr), 1) + " ms more)",
+                     Fixed(Median(c[3].times) - Median(c[1].times), 1) + " (" + Fixed(Median(c[3].times), 1) + " - " +
+                         Fixed(Median(c[1].times), 1) + ")",
+                     Fixed(Median(c[2].times), 1), "", "", "", "", "", ""});
+  rows.push_back(Row{"(for comparison) " + run + ", against the least uninstall run (" +
+                         Fixed(MedianDifference(c[0], nullptr, c[3], nullptr), 1) + " ms more)",
+                     "", "", "", "", "", "", "", ""});
+  if (other) {
+    rows.push_back(Row{"(for comparison) " + run + ", against the other Uninstaller (" +
+                           Fixed(MedianDifference(c[0], nullptr, c[4], nullptr), 1) + " ms)",
+                       "", "", "", "", "", "", "", ""});
+  }
 }
 
 void BenchCopy(int rounds) {
@@ -402,7 +453,7 @@ void BenchQuitter(int rounds) {
 }
 
 void RemoveBenchTree() {
-  for (const std::string& directory : {kSweep, kCopySource, kCopyTarget, kBin}) {
+  for (const std::string& directory : {kSweep, kCopySource, kCopyTarget, kBin, kRoot + "other\\"}) {
     EmptyDirectory(directory);
     RemoveDirectoryA(directory.c_str());
   }
@@ -428,8 +479,17 @@ bool SetUp() {
   bool placed = true;
   for (const char* name : {"Uninstaller.exe", "Setcopy.exe", "Quitter.exe"}) placed &= Place(dist + name, kBin + name);
   placed &= Place(fixtures + "fake_uninstaller.exe", kBin + "fake_uninstaller.exe");
-  for (const char* name : {"min_sweep.exe", "min_safe_sweep.exe", "min_copy.exe", "trivial_gui.exe", "user32_gui.exe"}) {
+  for (const char* name : {"min_sweep.exe", "min_safe_sweep.exe", "min_copy.exe", "trivial_gui.exe", "user32_gui.exe",
+                           "min_uninstall_run.exe"}) {
     placed &= Place(own + name, kBin + name);
+  }
+  // Another build of the Uninstaller to time beside this one, under its own name in a folder of
+  // its own (the name selects the product).
+  char other[MAX_PATH] = {};
+  const DWORD length = GetEnvironmentVariableA("BENCH_OTHER_UNINSTALLER", other, sizeof(other));
+  if (length > 0 && length < sizeof(other)) {
+    CreateDirectoryA((kRoot + "other").c_str(), nullptr);
+    placed &= Place(other, kOther);
   }
 
   EmptyDirectory(kCopySource);
@@ -448,13 +508,15 @@ bool SetUp() {
 
 int main(int argc, char** argv) {
   const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
-  const bool sweepsOnly = argc > 2 && std::string(argv[2]) == "sweeps";
+  const std::string only = argc > 2 ? argv[2] : "";
   if (!SetUp()) return 2;
 
-  BenchSweep(false, rounds);
-  BenchSweep(true, rounds);
-  if (!sweepsOnly) {
-    BenchSweepFixedCost(rounds * 3);
+  if (only != "fixed") {
+    BenchSweep(false, rounds);
+    BenchSweep(true, rounds);
+  }
+  if (only.empty() || only == "fixed") BenchSweepFixedCost(rounds * 3);
+  if (only.empty()) {
     BenchCopy(rounds * 2);
     BenchQuitter(rounds * 3);
   }

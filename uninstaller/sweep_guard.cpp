@@ -189,8 +189,10 @@ std::string WithoutTrailingBackslashes(std::string path, paths::LeadByteTest isL
 
 bool IsFullPath(const std::string& path) {
   if (path.size() >= 3 && IsLetter(path[0]) && path[1] == ':' && path[2] == '\\') return true;
-  return ShareRootLength(path) != 0;
+  return IsSharePath(path);
 }
+
+bool IsSharePath(const std::string& path) { return ShareRootLength(path) != 0; }
 
 bool IsRootPath(const std::string& path, paths::LeadByteTest isLead) {
   // Judged often: the path is read in place, not copied.

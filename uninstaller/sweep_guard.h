@@ -14,6 +14,9 @@ std::string WithoutTrailingBackslashes(std::string path, paths::LeadByteTest isL
 // "X:\..." or "\\server\share\..." (a device path such as \\?\ or \\.\ is none).
 bool IsFullPath(const std::string& path);
 
+// "\\server\share\..." alone.
+bool IsSharePath(const std::string& path);
+
 // A full path that names a drive root ("X:\") or a share root ("\\server\share").
 bool IsRootPath(const std::string& path, paths::LeadByteTest isLead);
 

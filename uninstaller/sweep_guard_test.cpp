@@ -227,6 +227,21 @@ TEST_P(ShareOfThisMachine, IsRefusedWhateverItShares) {
   const SweepVerdict verdict = JudgeShare(GetParam().path, names, paths::NoLeadBytes);
   EXPECT_EQ(verdict.reason, GetParam().reason);
   EXPECT_EQ(verdict.folder, GetParam().share);
+  // The clean-up asks for the machine's names only for a share path: no other is ever refused here.
+  if (!IsSharePath(GetParam().path)) {
+    EXPECT_EQ(verdict.reason, V::Allowed);
+  }
+}
+
+TEST(IsSharePath, TakesServerAndShareOnly) {
+  EXPECT_TRUE(IsSharePath("\\\\MYPC\\docs"));
+  EXPECT_TRUE(IsSharePath("\\\\srv\\C$\\Apps\\"));
+  EXPECT_FALSE(IsSharePath("\\\\srv"));
+  EXPECT_FALSE(IsSharePath("\\\\srv\\"));
+  EXPECT_FALSE(IsSharePath("\\\\?\\UNC\\srv\\docs"));
+  EXPECT_FALSE(IsSharePath("\\\\.\\C:\\Apps"));
+  EXPECT_FALSE(IsSharePath("C:\\Apps"));
+  EXPECT_FALSE(IsSharePath("\\Apps"));
 }
 
 const ShareCase kShareCases[] = {

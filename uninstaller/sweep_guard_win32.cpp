@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "chained_entry.h"
+#include "code_page_win32.h"
 #include "link_checks_win32.h"
 #include "paths.h"
 #include "paths_win32.h"
@@ -20,13 +21,18 @@
 #include "uninstall_entry_win32.h"
 #include "unique_handle.h"
 
+// Shell32's own, from Windows Vista on; the headers do not declare it. It writes the path into the
+// caller's buffer, so nothing is left to free through ole32.
+extern "C" __declspec(dllimport) HRESULT WINAPI SHGetFolderPathEx(REFKNOWNFOLDERID id, DWORD flags, HANDLE token,
+                                                                  LPWSTR path, UINT length);
+
 namespace {
 
 using platform::ReadPath;
 using text::Quoted;
 
 // The folder that `path` leads to: the final path of a handle that follows every link on the way;
-// empty when it cannot be opened or read.
+// empty when it cannot be opened or read, GetLastError saying why.
 std::string FolderItLeadsTo(const std::string& path) {
   const win::UniqueObject followed =
       OpenExisting(path, FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
@@ -47,24 +53,25 @@ std::string FolderOf(int csidl) {
   return buffer;
 }
 
-// A known folder of the running account (one that has no CSIDL); empty when the system does not
-// know it. Read through shell32 alone: the program imports no DLL that could be planted beside it.
+// A known folder of the running account (one that has no CSIDL), in the ANSI code page as the
+// ANSI calls give paths; empty when the system does not know it. Read through shell32 alone: the
+// program imports no DLL that could be planted beside it.
 std::string KnownFolderOf(REFKNOWNFOLDERID id) {
-  PIDLIST_ABSOLUTE list = nullptr;
-  if (SHGetKnownFolderIDList(id, KF_FLAG_DONT_VERIFY, nullptr, &list) != S_OK || list == nullptr) return std::string();
-  char buffer[MAX_PATH] = {};
-  const bool read = SHGetPathFromIDListA(list, buffer) != FALSE;
-  ILFree(list);
-  return read ? buffer : std::string();
+  wchar_t buffer[MAX_PATH] = {};
+  if (SHGetFolderPathEx(id, KF_FLAG_DONT_VERIFY, nullptr, buffer, MAX_PATH) != S_OK) return std::string();
+  return platform::AnsiText(buffer, lstrlenW(buffer));
 }
 
-std::string RegistryFolder(REGSAM view, const char* valueName) {
+// Program Files and Common Files as the registry of one view names them (the key read once).
+void AddProgramFolders(REGSAM view, std::vector<RefusedPlace>& places) {
   win::UniqueKey key;
   if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion", 0,
                     KEY_QUERY_VALUE | view, key.put()) != ERROR_SUCCESS) {
-    return std::string();
+    return;
   }
-  return ExpandedStringValue(key.get(), valueName);
+  const char* const values[] = {"ProgramFilesDir", "ProgramFilesDir (x86)", "ProgramW6432Dir",
+                                "CommonFilesDir",  "CommonFilesDir (x86)",  "CommonW6432Dir"};
+  for (const char* value : values) places.push_back(RefusedPlace{ExpandedStringValue(key.get(), value), false});
 }
 
 // The directories directly inside `folder` ("." and ".." aside).
@@ -154,11 +161,31 @@ void AddProfile(const std::string& profile, const std::vector<std::string>& redi
   for (const std::string& folder : redirected) places.push_back(RefusedPlace{folder, true});
 }
 
+// A profile, and where its person's folders are redirected.
+struct Profile {
+  std::string folder;
+  std::vector<std::string> redirected;
+};
+
+// Each profile once, however many sources name it (the machine's list, its public and default
+// profiles, the profiles folder), so that its folder is listed once.
+void AddOnce(const std::string& folder, std::vector<std::string> redirected, std::vector<Profile>& profiles) {
+  if (folder.empty()) return;
+  for (Profile& known : profiles) {
+    if (SamePath(known.folder, folder, platform::SystemLeadByte)) {
+      known.redirected.insert(known.redirected.end(), redirected.begin(), redirected.end());
+      return;
+    }
+  }
+  profiles.push_back(Profile{folder, std::move(redirected)});
+}
+
 // Every profile the machine has, not only that of the account this program runs as (an
 // administrator's, when a user elevated it; SYSTEM's, under a management tool): each profile the
 // machine lists, the default and public profiles, and every folder in the profiles folder.
 void AddProfiles(const std::string& profilesFolder, std::vector<RefusedPlace>& places) {
   std::vector<std::string> profilesFolders = {profilesFolder};
+  std::vector<Profile> profiles;
   win::UniqueKey list;
   if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\ProfileList", 0,
                     KEY_READ | kRegistryView, list.put()) == ERROR_SUCCESS) {
@@ -166,18 +193,20 @@ void AddProfiles(const std::string& profilesFolder, std::vector<RefusedPlace>& p
       win::UniqueKey key;
       if (RegOpenKeyExA(list.get(), sid.c_str(), 0, KEY_QUERY_VALUE | kRegistryView, key.put()) == ERROR_SUCCESS) {
         const std::string profile = ExpandedStringValue(key.get(), "ProfileImagePath");
-        AddProfile(profile, RedirectedFolders(sid, profile), places);
+        AddOnce(profile, RedirectedFolders(sid, profile), profiles);
       }
     }
-    profilesFolders.push_back(ExpandedStringValue(list.get(), "ProfilesDirectory"));
-    AddProfile(ExpandedStringValue(list.get(), "Public"), {}, places);
-    AddProfile(ExpandedStringValue(list.get(), "Default"), {}, places);
+    const std::string listed = ExpandedStringValue(list.get(), "ProfilesDirectory");
+    if (!SamePath(listed, profilesFolder, platform::SystemLeadByte)) profilesFolders.push_back(listed);
+    AddOnce(ExpandedStringValue(list.get(), "Public"), {}, profiles);
+    AddOnce(ExpandedStringValue(list.get(), "Default"), {}, profiles);
   }
   for (const std::string& folder : profilesFolders) {
     if (folder.empty()) continue;
     places.push_back(RefusedPlace{folder, false});
-    for (const std::string& child : SubdirectoriesOf(folder)) AddProfile(child, {}, places);
+    for (const std::string& child : SubdirectoriesOf(folder)) AddOnce(child, {}, profiles);
   }
+  for (const Profile& profile : profiles) AddProfile(profile.folder, profile.redirected, places);
 }
 
 // The names this machine answers to as a server: its NetBIOS and DNS names, and the loopback ones.
@@ -192,6 +221,18 @@ std::vector<std::string> MachineNames() {
     if (GetComputerNameExA(format, name, &size) && size != 0) names.push_back(name);
   }
   return names;
+}
+
+// A final path as the guard compares it: it is full and in its long form already (see
+// platform::ComparablePath), so only upper-cased.
+std::string ComparableFinalPath(const std::string& finalPath) {
+  return platform::UpperCase(platform::FullPathOf(finalPath));
+}
+
+// Whether `path` is a share of this machine. The machine's names are asked only for a share path.
+SweepVerdict JudgeShareHere(const std::string& path) {
+  if (!IsSharePath(path)) return SweepVerdict{SweepVerdict::Allowed, std::string()};
+  return JudgeShare(path, MachineNames(), platform::SystemLeadByte);
 }
 
 }  // namespace
@@ -235,11 +276,7 @@ std::vector<RefusedPlace> RefusedPlaces() {
   places.push_back(RefusedPlace{ReadPath([](char* b, DWORD n) { return GetTempPathA(n, b); }), false});
   if (!windows.empty()) places.push_back(RefusedPlace{windows + "\\Temp", false});
   // Program Files and Common Files of both views, whichever view this program has.
-  const char* values[] = {"ProgramFilesDir",        "ProgramFilesDir (x86)", "ProgramW6432Dir",
-                          "CommonFilesDir",         "CommonFilesDir (x86)",  "CommonW6432Dir"};
-  for (REGSAM view : {KEY_WOW64_32KEY, KEY_WOW64_64KEY}) {
-    for (const char* value : values) places.push_back(RefusedPlace{RegistryFolder(view, value), false});
-  }
+  for (REGSAM view : {KEY_WOW64_32KEY, KEY_WOW64_64KEY}) AddProgramFolders(view, places);
   // The same folder comes from several sources (the running account's folders are also a profile's,
   // and each listed profile is also a folder of the profiles folder): each spelling is kept once,
   // refused with everything inside it when any source says so.
@@ -257,28 +294,25 @@ std::vector<RefusedPlace> RefusedPlaces() {
   return distinct;
 }
 
-ComparablePlaces::ComparablePlaces(std::vector<RefusedPlace> places) : places_(std::move(places)) {
-  // Where each place leads, as another place of its own where that is another path.
-  const std::size_t written = places_.size();
-  for (std::size_t i = 0; i < written; ++i) {
-    const std::string leadsTo = FolderItLeadsTo(places_[i].folder);
-    if (!leadsTo.empty() && !SamePath(leadsTo, places_[i].folder, platform::SystemLeadByte)) {
-      places_.push_back(RefusedPlace{leadsTo, places_[i].below});
+std::vector<RefusedPlace> ComparablePlaces(const std::vector<RefusedPlace>& places) {
+  std::vector<RefusedPlace> comparable;
+  for (const RefusedPlace& place : places) {
+    const std::string full = platform::FullPathOf(place.folder);
+    const std::string leadsTo = FolderItLeadsTo(place.folder);
+    const DWORD error = GetLastError();
+    if (!leadsTo.empty() || IsNotThere(error)) {
+      // Opened, its final path is its long form, below; not there, it has none.
+      comparable.push_back(RefusedPlace{platform::UpperCase(full), place.below});
+    } else {
+      // There, but not to be opened: its long form read by name.
+      comparable.push_back(RefusedPlace{platform::ComparablePath(place.folder), place.below});
+    }
+    // Where it leads, as another place of its own where that is another path.
+    if (!leadsTo.empty() && !SamePath(leadsTo, full, platform::SystemLeadByte)) {
+      comparable.push_back(RefusedPlace{ComparableFinalPath(leadsTo), place.below});
     }
   }
-  for (const RefusedPlace& place : places_) {
-    depths_.push_back(GuardDepth(platform::FullPathOf(place.folder), platform::SystemLeadByte));
-  }
-}
-
-const std::vector<RefusedPlace>& ComparablePlaces::For(const std::string& judged) {
-  const std::size_t depth = GuardDepth(judged, platform::SystemLeadByte);
-  for (std::size_t i = 0; i < places_.size(); ++i) {
-    if (depths_[i] > depth) continue;
-    comparable_.push_back(RefusedPlace{platform::ComparablePath(places_[i].folder), places_[i].below});
-    depths_[i] = kRead;
-  }
-  return comparable_;
+  return comparable;
 }
 
 HeldDirectory HoldInstallationDirectory(const std::string& installationDirectory) {
@@ -288,15 +322,14 @@ HeldDirectory HoldInstallationDirectory(const std::string& installationDirectory
     return HeldDirectory{};
   }
   // A share of this machine: the folder is here, under its own path.
-  const std::vector<std::string> machineNames = MachineNames();
-  const SweepVerdict share = JudgeShare(installationDirectory, machineNames, platform::SystemLeadByte);
+  const SweepVerdict share = JudgeShareHere(installationDirectory);
   if (share.reason != SweepVerdict::Allowed) {
     trace::Line(DescribeSweepVerdict(share, installationDirectory).c_str());
     return HeldDirectory{};
   }
-  ComparablePlaces places(RefusedPlaces());
+  const std::vector<RefusedPlace> places = ComparablePlaces(RefusedPlaces());
   const std::string judged = platform::ComparablePath(installationDirectory);
-  const SweepVerdict verdict = JudgeSweep(judged, places.For(judged), platform::SystemLeadByte);
+  const SweepVerdict verdict = JudgeSweep(judged, places, platform::SystemLeadByte);
   if (verdict.reason != SweepVerdict::Allowed) {
     trace::Line(DescribeSweepVerdict(verdict, installationDirectory).c_str());
     return HeldDirectory{};
@@ -343,12 +376,12 @@ HeldDirectory HoldInstallationDirectory(const std::string& installationDirectory
       GetFileAttributesA(WithoutTrailingBackslashes(installationDirectory, platform::SystemLeadByte).c_str());
   const bool isLink = ((attributes | (named == INVALID_FILE_ATTRIBUTES ? 0 : named)) & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
   const std::string linkTarget = isLink ? LinkTarget(installationDirectory, held.folder) : held.folder;
-  const std::string finalPath = platform::ComparablePath(held.folder);
-  const SweepVerdict finalShare = JudgeShare(held.folder, machineNames, platform::SystemLeadByte);
+  const std::string finalPath = ComparableFinalPath(held.folder);
+  const SweepVerdict finalShare = JudgeShareHere(held.folder);
   const FinalPathVerdict opened =
       finalShare.reason != SweepVerdict::Allowed
           ? FinalPathVerdict{FinalPathVerdict::Refused, finalShare}
-          : JudgeFinalPath(isLink, judged, finalPath, places.For(finalPath), platform::SystemLeadByte);
+          : JudgeFinalPath(isLink, judged, finalPath, places, platform::SystemLeadByte);
   trace::Line(DescribeFinalPathVerdict(opened, installationDirectory, linkTarget).c_str());
   if (opened.reason != FinalPathVerdict::Allowed) return HeldDirectory{};
   return held;

@@ -16,24 +16,13 @@
 // the temporary folders. Each once, as the system spells it.
 std::vector<RefusedPlace> RefusedPlaces();
 
-// The refused places as the guard compares them: each as it is spelled, and each by the folder it
-// leads to (its final path), where a link on the way (C:\Users a junction to D:\Users, a person's
-// Documents a link) makes that another path. Making a place comparable reads its long form from
-// the disk, so each is read only once a judged path has as many names as the place has: a deeper
-// place can neither be that folder nor hold it. Every place is opened once, for where it leads,
-// since a link may lead to a shallower folder.
-class ComparablePlaces {
- public:
-  explicit ComparablePlaces(std::vector<RefusedPlace> places);
-  // The places that could decide `judged` (a comparable path), and those read for an earlier one.
-  const std::vector<RefusedPlace>& For(const std::string& judged);
-
- private:
-  static constexpr std::size_t kRead = static_cast<std::size_t>(-1);
-  std::vector<RefusedPlace> places_;
-  std::vector<std::size_t> depths_;  // each place's depth, kRead once it is read
-  std::vector<RefusedPlace> comparable_;
-};
+// The refused places as the guard compares them (see platform::ComparablePath): each as it is
+// written, and each also by the folder it leads to (its final path, which is in its long form),
+// where a link on the way (C:\Users a junction to D:\Users, a person's Documents a link) or a
+// short name makes that another path. Every place is opened once, following links. The long form
+// of a place as written is read only when it is there but cannot be opened: a directory is swept
+// only when its final path is its own long path, which then meets every place's final path.
+std::vector<RefusedPlace> ComparablePlaces(const std::vector<RefusedPlace>& places);
 
 // The installation directory, held open for the sweep: while `handle` is open (without
 // FILE_SHARE_DELETE), the folder cannot be renamed, moved or deleted, so no other folder or link
