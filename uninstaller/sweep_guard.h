@@ -46,7 +46,7 @@ std::string GuardForm(const std::string& path, paths::LeadByteTest isLead);
 
 // How many names the deepest spelling of `path` has for the guard: its own and, for an
 // administrative share, the drive path's. A refused place with more names can neither be that folder
-// nor hold it, so it need not be read to judge it.
+// nor hold it, so it need not be compared to judge it.
 std::size_t GuardDepth(const std::string& path, paths::LeadByteTest isLead);
 
 // For an administrative share "\\server\X$\rest", the drive path "X:\rest" it stands for, so that

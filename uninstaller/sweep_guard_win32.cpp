@@ -21,8 +21,8 @@
 #include "uninstall_entry_win32.h"
 #include "unique_handle.h"
 
-// Shell32's own, from Windows Vista on; the headers do not declare it. It writes the path into the
-// caller's buffer, so nothing is left to free through ole32.
+// Shell32's own, from Windows Vista on; MinGW's headers do not declare it. It writes the path into
+// the caller's buffer, so nothing is left to free through ole32.
 extern "C" __declspec(dllimport) HRESULT WINAPI SHGetFolderPathEx(REFKNOWNFOLDERID id, DWORD flags, HANDLE token,
                                                                   LPWSTR path, UINT length);
 
@@ -31,12 +31,16 @@ namespace {
 using platform::ReadPath;
 using text::Quoted;
 
+// `path` opened as the folder it leads to, following every link on the way.
+win::UniqueObject OpenFollowingLinks(const std::string& path) {
+  return OpenExisting(path, FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                      FILE_FLAG_BACKUP_SEMANTICS);
+}
+
 // The folder that `path` leads to: the final path of a handle that follows every link on the way;
-// empty when it cannot be opened or read, GetLastError saying why.
+// empty when it cannot be opened or read.
 std::string FolderItLeadsTo(const std::string& path) {
-  const win::UniqueObject followed =
-      OpenExisting(path, FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                   FILE_FLAG_BACKUP_SEMANTICS);
+  const win::UniqueObject followed = OpenFollowingLinks(path);
   return followed ? FinalPathOf(followed.get()) : std::string();
 }
 
@@ -298,13 +302,14 @@ std::vector<RefusedPlace> ComparablePlaces(const std::vector<RefusedPlace>& plac
   std::vector<RefusedPlace> comparable;
   for (const RefusedPlace& place : places) {
     const std::string full = platform::FullPathOf(place.folder);
-    const std::string leadsTo = FolderItLeadsTo(place.folder);
-    const DWORD error = GetLastError();
-    if (!leadsTo.empty() || IsNotThere(error)) {
-      // Opened, its final path is its long form, below; not there, it has none.
+    const win::UniqueObject followed = OpenFollowingLinks(place.folder);
+    const bool notThere = !followed && IsNotThere(GetLastError());
+    const std::string leadsTo = followed ? FinalPathOf(followed.get()) : std::string();
+    if (!leadsTo.empty() || notThere) {
+      // Its final path is its long form, below; not there, it has none.
       comparable.push_back(RefusedPlace{platform::UpperCase(full), place.below});
     } else {
-      // There, but not to be opened: its long form read by name.
+      // There, but not to be opened or its final path not to be read: its long form read by name.
       comparable.push_back(RefusedPlace{platform::ComparablePath(place.folder), place.below});
     }
     // Where it leads, as another place of its own where that is another path.

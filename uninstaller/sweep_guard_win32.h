@@ -20,8 +20,8 @@ std::vector<RefusedPlace> RefusedPlaces();
 // written, and each also by the folder it leads to (its final path, which is in its long form),
 // where a link on the way (C:\Users a junction to D:\Users, a person's Documents a link) or a
 // short name makes that another path. Every place is opened once, following links. The long form
-// of a place as written is read only when it is there but cannot be opened: a directory is swept
-// only when its final path is its own long path, which then meets every place's final path.
+// of a place as written is read only when it is there but its final path cannot be had: a directory
+// is swept only when its final path is its own long path, which then meets every place's final path.
 std::vector<RefusedPlace> ComparablePlaces(const std::vector<RefusedPlace>& places);
 
 // The installation directory, held open for the sweep: while `handle` is open (without
