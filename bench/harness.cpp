@@ -22,7 +22,8 @@ namespace {
 
 const std::string kRoot = "C:\\bench\\";
 const std::string kBin = kRoot + "bin\\";
-const std::string kOther = kRoot + "other\\Uninstaller.exe";
+const std::string kOtherBin = kRoot + "other\\";
+const std::string kOther = kOtherBin + "Uninstaller.exe";
 const std::string kSweep = kRoot + "sweep\\";
 const std::string kCopySource = kRoot + "copysrc\\";
 const std::string kCopyTarget = kRoot + "copydst\\";
@@ -135,6 +136,9 @@ void PrepareSettings() {
   SetString(HKEY_LOCAL_MACHINE, "SOFTWARE\\Tessavon\\numiDeskLite", "v", "1");
   SetString(HKEY_CURRENT_USER, "SOFTWARE\\Tessavon\\numiDesk\\Window", "v", "1");
 }
+
+// The clean-up's registry work is done: the maker's key went with the last of the product's keys.
+bool SettingsGone() { return !KeyExists(HKEY_LOCAL_MACHINE, "SOFTWARE\\Tessavon"); }
 
 // ---- Processes ----
 
@@ -315,7 +319,7 @@ void BenchSweep(bool attributed, int rounds) {
   };
   auto uninstallDone = [] {
     return SweepDone() && !KeyExists(HKEY_LOCAL_MACHINE, kUninstallEntry) &&
-           !KeyExists(HKEY_LOCAL_MACHINE, "SOFTWARE\\Tessavon");
+           SettingsGone();
   };
   std::vector<Contender> c;
   c.push_back(Program("Uninstaller", kBin + "Uninstaller.exe", "x", prepareUninstall, uninstallDone));
@@ -369,8 +373,7 @@ void BenchSweepFixedCost(int rounds) {
   };
   const std::string chained = "remove \"NumiDeskLite\" \"" + kRecord + "\" -f" + kSweep + "app.exe";
   std::vector<Contender> c;
-  c.push_back(Program("Uninstaller", kBin + "Uninstaller.exe", "x", prepareUninstall,
-                      [] { return !KeyExists(HKEY_LOCAL_MACHINE, "SOFTWARE\\Tessavon"); }));
+  c.push_back(Program("Uninstaller", kBin + "Uninstaller.exe", "x", prepareUninstall, SettingsGone));
   c.push_back(Program("stand-in chained uninstaller alone", kBin + "fake_uninstaller.exe", chained,
                       PrepareUninstallEntry, [] { return !KeyExists(HKEY_LOCAL_MACHINE, kUninstallEntry); }));
   c.push_back(Program("minimal sweep", kBin + "min_sweep.exe", kSweep, prepare, nullptr));
@@ -379,8 +382,7 @@ void BenchSweepFixedCost(int rounds) {
                       [] { return !KeyExists(HKEY_LOCAL_MACHINE, kUninstallEntry); }));
   const bool other = GetFileAttributesA(kOther.c_str()) != INVALID_FILE_ATTRIBUTES;
   if (other) {
-    c.push_back(Program("other Uninstaller", kOther, "x", prepareUninstall,
-                        [] { return !KeyExists(HKEY_LOCAL_MACHINE, "SOFTWARE\\Tessavon"); }));
+    c.push_back(Program("other Uninstaller", kOther, "x", prepareUninstall, SettingsGone));
   }
   RunRounds(c, rounds);
   NoteFailures(c);
@@ -453,7 +455,7 @@ void BenchQuitter(int rounds) {
 }
 
 void RemoveBenchTree() {
-  for (const std::string& directory : {kSweep, kCopySource, kCopyTarget, kBin, kRoot + "other\\"}) {
+  for (const std::string& directory : {kSweep, kCopySource, kCopyTarget, kBin, kOtherBin}) {
     EmptyDirectory(directory);
     RemoveDirectoryA(directory.c_str());
   }
