@@ -28,6 +28,9 @@ const std::string kSweep = kRoot + "sweep\\";
 const std::string kCopySource = kRoot + "copysrc\\";
 const std::string kCopyTarget = kRoot + "copydst\\";
 const std::string kRecord = kRoot + "record.txt";
+// The stand-in chained uninstaller's parameters: it removes the uninstall entry and names the sweep
+// directory after " -f".
+const std::string kChainedParameters = "remove \"NumiDeskLite\" \"" + kRecord + "\" -f" + kSweep + "app.exe";
 
 constexpr int kSweepFiles = 5000;
 constexpr int kCopyMatching = 2000;  // and as many that do not match
@@ -122,12 +125,10 @@ bool KeyExists(HKEY root, const char* path) {
   return true;
 }
 
-// The product's uninstall entry in plain form: the stand-in chained uninstaller removes it and
-// names the sweep directory after " -f".
+// The product's uninstall entry in plain form, naming the stand-in chained uninstaller.
 void PrepareUninstallEntry() {
   SetString(HKEY_LOCAL_MACHINE, kUninstallEntry, "UninstallString",
-            "\"" + kBin + "fake_uninstaller.exe\" remove \"NumiDeskLite\" \"" + kRecord + "\" -f" + kSweep +
-                "app.exe");
+            "\"" + kBin + "fake_uninstaller.exe\" " + kChainedParameters);
 }
 
 // The product's settings keys, so that the clean-up has its registry work to do.
@@ -136,6 +137,9 @@ void PrepareSettings() {
   SetString(HKEY_LOCAL_MACHINE, "SOFTWARE\\Tessavon\\numiDeskLite", "v", "1");
   SetString(HKEY_CURRENT_USER, "SOFTWARE\\Tessavon\\numiDesk\\Window", "v", "1");
 }
+
+// The chained uninstaller's work is done: the product's uninstall entry is gone.
+bool EntryGone() { return !KeyExists(HKEY_LOCAL_MACHINE, kUninstallEntry); }
 
 // The clean-up's registry work is done: the maker's key went with the last of the product's keys.
 bool SettingsGone() { return !KeyExists(HKEY_LOCAL_MACHINE, "SOFTWARE\\Tessavon"); }
@@ -318,14 +322,12 @@ void BenchSweep(bool attributed, int rounds) {
     PrepareSettings();
   };
   auto uninstallDone = [] {
-    return SweepDone() && !KeyExists(HKEY_LOCAL_MACHINE, kUninstallEntry) &&
-           SettingsGone();
+    return SweepDone() && EntryGone() && SettingsGone();
   };
   std::vector<Contender> c;
   c.push_back(Program("Uninstaller", kBin + "Uninstaller.exe", "x", prepareUninstall, uninstallDone));
   c.push_back(Program("stand-in chained uninstaller alone", kBin + "fake_uninstaller.exe",
-                      "remove \"NumiDeskLite\" \"" + kRecord + "\" -f" + kSweep + "app.exe", PrepareUninstallEntry,
-                      [] { return !KeyExists(HKEY_LOCAL_MACHINE, kUninstallEntry); }));
+                      kChainedParameters, PrepareUninstallEntry, EntryGone));
   c.push_back(Program("minimal sweep", kBin + "min_sweep.exe", kSweep, prepare, SweepDone));
   c.push_back(Program("cmd del", Cmd(), "/c del /f /q /a " + kSweep + "*.*", prepare, SweepDone));
   c.push_back(Program("least safe sweep", kBin + "min_safe_sweep.exe", kSweep, prepare, SweepDone));
@@ -371,15 +373,14 @@ void BenchSweepFixedCost(int rounds) {
     EmptyDirectory(kSweep);
     PrepareUninstallEntry();
   };
-  const std::string chained = "remove \"NumiDeskLite\" \"" + kRecord + "\" -f" + kSweep + "app.exe";
   std::vector<Contender> c;
   c.push_back(Program("Uninstaller", kBin + "Uninstaller.exe", "x", prepareUninstall, SettingsGone));
-  c.push_back(Program("stand-in chained uninstaller alone", kBin + "fake_uninstaller.exe", chained,
-                      PrepareUninstallEntry, [] { return !KeyExists(HKEY_LOCAL_MACHINE, kUninstallEntry); }));
+  c.push_back(Program("stand-in chained uninstaller alone", kBin + "fake_uninstaller.exe", kChainedParameters,
+                      PrepareUninstallEntry, EntryGone));
   c.push_back(Program("minimal sweep", kBin + "min_sweep.exe", kSweep, prepare, nullptr));
   c.push_back(Program("least uninstall run", kBin + "min_uninstall_run.exe",
-                      kSweep + " " + kBin + "fake_uninstaller.exe " + chained, prepareLeastRun,
-                      [] { return !KeyExists(HKEY_LOCAL_MACHINE, kUninstallEntry); }));
+                      kSweep + " " + kBin + "fake_uninstaller.exe " + kChainedParameters, prepareLeastRun,
+                      EntryGone));
   const bool other = GetFileAttributesA(kOther.c_str()) != INVALID_FILE_ATTRIBUTES;
   if (other) {
     c.push_back(Program("other Uninstaller", kOther, "x", prepareUninstall, SettingsGone));
@@ -490,7 +491,7 @@ bool SetUp() {
   char other[MAX_PATH] = {};
   const DWORD length = GetEnvironmentVariableA("BENCH_OTHER_UNINSTALLER", other, sizeof(other));
   if (length > 0 && length < sizeof(other)) {
-    CreateDirectoryA((kRoot + "other").c_str(), nullptr);
+    CreateDirectoryA(kOtherBin.c_str(), nullptr);
     placed &= Place(other, kOther);
   }
 

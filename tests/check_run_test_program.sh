@@ -9,16 +9,19 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failures=0
 
-# The stand-in: its first run prints $work/first, a run with --gtest_filter prints $work/again and
-# ends with $work/again.status. Each run's arguments and GTEST_OUTPUT go to $work/calls.
+# The stand-in: its first run prints $work/first, a run with --gtest_filter prints $work/again; as a
+# GoogleTest program does, it ends with 1 when it printed a failed case. Each run's arguments and
+# GTEST_OUTPUT go to $work/calls.
 cat >"$work/program" <<'EOF'
 #!/usr/bin/env bash
 dir=$(dirname "$0")
 echo "args: $* output: ${GTEST_OUTPUT:-}" >>"$dir/calls"
 case "$*" in
-  *--gtest_filter=*) cat "$dir/again"; exit "$(cat "$dir/again.status")" ;;
-  *) cat "$dir/first"; exit "$(cat "$dir/first.status")" ;;
+  *--gtest_filter=*) printed=$dir/again ;;
+  *) printed=$dir/first ;;
 esac
+cat "$printed"
+! grep -q '^\[  FAILED  \]' "$printed"
 EOF
 chmod +x "$work/program"
 
@@ -56,11 +59,11 @@ check() {
   echo "ok: $name"
 }
 
-{ ok A.One; ok A.Two; summary_passed 2; } >"$work/first"; echo 0 >"$work/first.status"
+{ ok A.One; ok A.Two; summary_passed 2; } >"$work/first"
 check "a passing program runs once and passes" 0 1
 
-{ ok A.One; lost A.Two; ok A.Three; summary_failed 3 2 A.Two; } >"$work/first"; echo 1 >"$work/first.status"
-{ ok A.Two; summary_passed 1; } >"$work/again"; echo 0 >"$work/again.status"
+{ ok A.One; lost A.Two; ok A.Three; summary_failed 3 2 A.Two; } >"$work/first"
+{ ok A.Two; summary_passed 1; } >"$work/again"
 check "a case Wine lost runs again, alone, and passes then" 0 2 A.Two
 
 { ok A.One; printf '[ RUN      ] T/A.Two/P\nwine client error:708: write: Bad file descriptor\n[  FAILED  ] T/A.Two/P, where GetParam() = P (30000 ms)\n'
@@ -73,7 +76,7 @@ check "a parameterised case Wine lost is named without its parameter" 0 2 T/A.Tw
 check "two cases Wine lost run again together" 0 2 A.One:A.Two
 
 { ok A.One; lost A.Two; summary_failed 2 1 A.Two; } >"$work/first"
-{ failed A.Two; summary_failed 1 0 A.Two; } >"$work/again"; echo 1 >"$work/again.status"
+{ failed A.Two; summary_failed 1 0 A.Two; } >"$work/again"
 check "a case that fails again fails the program" 1 2 A.Two
 
 { ok A.One; failed A.Two; summary_failed 2 1 A.Two; } >"$work/first"
@@ -88,7 +91,10 @@ check "Wine's error after the failed case does not count for it" 1 1
 { ok A.One; printf '[ RUN      ] A.Two\nwine client error:708: write: Bad file descriptor\n'; } >"$work/first"
 check "a program that ended inside the case Wine lost is not run again" 1 1
 
-{ ok A.One; } >"$work/first"; echo 0 >"$work/first.status"
+{ lost A.One; printf '[ RUN      ] A.Two\n'; } >"$work/first"
+check "a program that ended inside a later case is not run again, though Wine lost an earlier one" 1 1
+
+{ ok A.One; } >"$work/first"
 check "exit code 0 without a summary fails" 1 1
 
 [ $failures -eq 0 ] || exit 1

@@ -23,8 +23,10 @@ fi
 # The last of each summary line GoogleTest prints at the end of a run, as a number ("" when absent).
 count() { tr -d '\r' <"$output" | sed -n "s/$1/\\1/p" | tail -n 1; }
 
-# Runs the program with the given extra arguments and judges its output; returns 0 when it passed,
-# else prints the verdict and returns 1.
+verdict() { echo "run_test_program: $*" >&2; }
+
+# Runs the program (the arguments as given) and judges its output: returns 0 when it passed, else
+# prints the verdict and returns 1.
 run_and_judge() {
   "$@" 2>&1 | tee "$output"
   local status=${PIPESTATUS[0]} ran passed skipped failed
@@ -32,7 +34,6 @@ run_and_judge() {
   passed=$(count '^\[  PASSED  \] \([0-9][0-9]*\) tests\{0,1\}\..*')
   skipped=$(count '^\[  SKIPPED \] \([0-9][0-9]*\) tests\{0,1\}, listed below:.*')
   failed=$(count '^\[  FAILED  \] \([0-9][0-9]*\) tests\{0,1\}, listed below:.*')
-  verdict() { echo "run_test_program: $*" >&2; return 1; }
   [ "$status" -eq 0 ] || { verdict "the test program ended with exit code $status"; return 1; }
   [ -n "$ran" ] && [ -n "$passed" ] ||
     { verdict "the test program ended with exit code 0 but without its summary: it did not finish its run"; return 1; }
@@ -55,12 +56,13 @@ failures=$(tr -d '\r' <"$output" | awk '
   }')
 [ -n "$failures" ] || exit 1
 if printf '%s\n' "$failures" | grep -qv ' wine$'; then exit 1; fi
-# The status line may not have been the case's own end (a program that ended mid-case has no
-# FAILED line for it); the summary must list exactly the cases found above.
+# Only a program that finished its run runs again: its summary must list exactly the cases above.
+# One that ended inside a case has no summary, and that case has no FAILED line.
 listed=$(tr -d '\r' <"$output" | sed -n 's/^\[  FAILED  \] \([^ ,]*\)\(, where .*\)\{0,1\}$/\1/p' | sort -u)
-[ "$listed" = "$(printf '%s\n' "$failures" | sed 's/ wine$//' | sort -u)" ] || exit 1
+names=$(printf '%s\n' "$failures" | sed 's/ wine$//')
+[ "$listed" = "$(sort -u <<<"$names")" ] || exit 1
 
-filter=$(printf '%s\n' "$failures" | sed 's/ wine$//' | paste -sd: -)
+filter=$(paste -sd: - <<<"$names")
 echo "run_test_program: Wine lost a thread's connection to its wineserver during $filter;" \
      "running only those cases once more" >&2
 # The first run's results stay where they are; the second run's go beside them.
