@@ -16,6 +16,11 @@ void SetProgram(const char* name);
 void Line(const char* a, const char* b = "", const char* c = "", const char* d = "", const char* e = "",
           const char* f = "");
 
+// Also hands every line that Line writes (its whole text, without the line end) to `recorder`,
+// whoever else reads the trace, until it is set again; null stops it.
+using Recorder = void (*)(const char* line, void* context);
+void SetRecorder(Recorder recorder, void* context);
+
 // Writes the line "exit code N", a run's last, and returns N.
 unsigned long ExitCode(unsigned long code);
 

@@ -10,6 +10,8 @@ namespace trace {
 namespace {
 
 const char* program = "";
+Recorder recorder = nullptr;
+void* recorderContext = nullptr;
 
 DWORD Length(const char* text) { return static_cast<DWORD>(lstrlenA(text)); }
 
@@ -173,8 +175,9 @@ char* Digits(char* at, unsigned value, int count) {
 
 void WriteLine(bool toFile, const char* a, const char* b, const char* c, const char* d, const char* e, const char* f) {
   const bool toDebug = Listened();
+  const bool toRecorder = toFile && recorder != nullptr;
   toFile = toFile && fileState == File::Open;
-  if (!toDebug && !toFile) return;
+  if (!toDebug && !toFile && !toRecorder) return;
   const char* const parts[] = {program, ": ", a, b, c, d, e, f, "\n"};
   DWORD size = 1;  // the terminating NUL
   for (const char* part : parts) size += Length(part);
@@ -198,6 +201,11 @@ void WriteLine(bool toFile, const char* a, const char* b, const char* c, const c
   }
   *end = '\0';
   if (toDebug) OutputDebugStringA(line);
+  if (toRecorder) {
+    end[-1] = '\0';  // without the line end
+    recorder(line, recorderContext);
+    end[-1] = '\n';
+  }
   if (toFile) {
     SYSTEMTIME now;
     GetLocalTime(&now);
@@ -234,6 +242,11 @@ void WriteLine(bool toFile, const char* a, const char* b, const char* c, const c
 }  // namespace
 
 void SetProgram(const char* name) { program = name; }
+
+void SetRecorder(Recorder newRecorder, void* context) {
+  recorder = newRecorder;
+  recorderContext = context;
+}
 
 void Line(const char* a, const char* b, const char* c, const char* d, const char* e, const char* f) {
   const DWORD lastError = GetLastError();  // a trace line changes nothing the program sees

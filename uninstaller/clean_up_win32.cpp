@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "chained_entry.h"
+#include "clean_up_mark_win32.h"
 #include "code_page_win32.h"
 #include "platform.h"
 #include "settings_keys_win32.h"
@@ -32,6 +33,11 @@ bool RemoveHeldDirectory(HeldDirectory& held) {
   held.handle.reset();
   return true;
 }
+
+// Keeps each trace line of the clean-up, for the package's last step to read.
+void Record(const char* line, void* lines) { static_cast<std::vector<std::string>*>(lines)->push_back(line); }
+
+unsigned long CleanUpAfterPackageRemoval(const std::string& productKey, const std::vector<std::string>& arguments);
 
 }  // namespace
 
@@ -69,7 +75,20 @@ exit_codes::CleanUpEnd CleanUp(const std::string& installationDirectory) {
   return swept.atRestart != 0 ? exit_codes::CleanUpEnd::RestartNeeded : exit_codes::CleanUpEnd::Clean;
 }
 
+// Windows Installer ignores what a commit action ends with, and it cannot ask for the restart: the
+// clean-up leaves its exit code and its lines where the package's last step reads them.
 unsigned long RunCleanUpAfterPackageRemoval(const std::string& productKey, const std::vector<std::string>& arguments) {
+  std::vector<std::string> lines;
+  trace::SetRecorder(Record, &lines);
+  const unsigned long exitCode = CleanUpAfterPackageRemoval(productKey, arguments);
+  trace::SetRecorder(nullptr, nullptr);
+  LeaveCleanUpMark(productKey, exitCode, lines);
+  return exitCode;
+}
+
+namespace {
+
+unsigned long CleanUpAfterPackageRemoval(const std::string& productKey, const std::vector<std::string>& arguments) {
   if (arguments.size() != 2) {
     trace::Line("clean-up after the package's removal: nothing done, it takes the installation directory as its "
                 "one argument");
@@ -94,3 +113,5 @@ unsigned long RunCleanUpAfterPackageRemoval(const std::string& productKey, const
   trace::Line("clean-up after the package's removal: ", DescribeRead(read).c_str(), ", cleaning up");
   return trace::ExitCode(exit_codes::AfterTheCleanUp(0, CleanUp(installationDirectory)));
 }
+
+}  // namespace
