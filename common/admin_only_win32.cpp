@@ -58,7 +58,10 @@ ChangeVerdict Unreadable(DWORD error) {
 constexpr DWORD kWriteRights = FILE_ADD_FILE | FILE_ADD_SUBDIRECTORY | FILE_DELETE_CHILD | DELETE | WRITE_DAC |
                                WRITE_OWNER | GENERIC_WRITE | GENERIC_ALL;
 
-ChangeVerdict Judge(PSID owner, PACL dacl, DWORD rights) {
+// Which entries of an access list count: every one, or only those that grant on the folder itself.
+enum class Entries { AlsoPassedOn, OnTheFolder };
+
+ChangeVerdict Judge(PSID owner, PACL dacl, DWORD rights, Entries entries) {
   ChangeVerdict verdict;
   PSID untrusted = nullptr;
   if (owner == nullptr || !MayWrite(owner)) {
@@ -71,8 +74,10 @@ ChangeVerdict Judge(PSID owner, PACL dacl, DWORD rights) {
       ACE_HEADER* ace = nullptr;
       if (!GetAce(dacl, index, reinterpret_cast<void**>(&ace))) {
         verdict.why = "its access list cannot be read";
-      } else if (ace->AceType == ACCESS_ALLOWED_ACE_TYPE) {
-        // An inherit-only entry counts too: it is what files and folders made inside get.
+      } else if (ace->AceType == ACCESS_ALLOWED_ACE_TYPE &&
+                 (entries == Entries::AlsoPassedOn || !(ace->AceFlags & INHERIT_ONLY_ACE))) {
+        // An inherit-only entry grants nothing on the folder, only on what is made inside it later;
+        // where that counts, it counts too.
         auto* allowed = reinterpret_cast<ACCESS_ALLOWED_ACE*>(ace);
         const PSID sid = &allowed->SidStart;
         if ((allowed->Mask & rights) != 0 && !MayWrite(sid)) {
@@ -99,23 +104,8 @@ ChangeVerdict Judge(PSID owner, PACL dacl, DWORD rights) {
 
 constexpr SECURITY_INFORMATION kOwnerAndAccess = OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION;
 
-}  // namespace
-
-ChangeVerdict WhoMayChange(const char* folder) { return WhoHas(folder, kWriteRights); }
-
-ChangeVerdict WhoHas(const char* folder, DWORD rights) {
-  PSECURITY_DESCRIPTOR descriptor = nullptr;
-  PSID owner = nullptr;
-  PACL dacl = nullptr;
-  const DWORD read = GetNamedSecurityInfoA(folder, SE_FILE_OBJECT, kOwnerAndAccess, &owner, nullptr, &dacl, nullptr,
-                                           &descriptor);
-  if (read != ERROR_SUCCESS) return Unreadable(read);
-  const ChangeVerdict verdict = Judge(owner, dacl, rights);
-  (void)LocalFree(descriptor);
-  return verdict;
-}
-
-ChangeVerdict WhoMayChangeAsDescribed(PSECURITY_DESCRIPTOR descriptor) {
+// Judges the owner and access list that `descriptor` holds.
+ChangeVerdict JudgeDescribed(PSECURITY_DESCRIPTOR descriptor, DWORD rights, Entries entries) {
   PSID owner = nullptr;
   PACL dacl = nullptr;
   BOOL ownerDefaulted = FALSE;
@@ -125,18 +115,51 @@ ChangeVerdict WhoMayChangeAsDescribed(PSECURITY_DESCRIPTOR descriptor) {
       !GetSecurityDescriptorDacl(descriptor, &present, &dacl, &daclDefaulted)) {
     return Unreadable(GetLastError());
   }
-  return Judge(owner, present ? dacl : nullptr, kWriteRights);
+  return Judge(owner, present ? dacl : nullptr, rights, entries);
 }
 
-ChangeVerdict WhoMayChange(HANDLE folder) {
-  PSECURITY_DESCRIPTOR descriptor = nullptr;
-  PSID owner = nullptr;
-  PACL dacl = nullptr;
-  const DWORD read = GetSecurityInfo(folder, SE_FILE_OBJECT, kOwnerAndAccess, &owner, nullptr, &dacl, nullptr, &descriptor);
-  if (read != ERROR_SUCCESS) return Unreadable(read);
-  const ChangeVerdict verdict = Judge(owner, dacl, kWriteRights);
-  (void)LocalFree(descriptor);
-  return verdict;
+}  // namespace
+
+Descriptor::~Descriptor() {
+  if (descriptor != nullptr) (void)LocalFree(descriptor);
+}
+
+Descriptor ReadDescriptor(const char* folder) {
+  Descriptor read;
+  read.error = GetNamedSecurityInfoA(folder, SE_FILE_OBJECT, kOwnerAndAccess, nullptr, nullptr, nullptr, nullptr,
+                                     &read.descriptor);
+  if (read.error != ERROR_SUCCESS) read.descriptor = nullptr;
+  return read;
+}
+
+Descriptor ReadDescriptor(HANDLE folder) {
+  Descriptor read;
+  read.error = GetSecurityInfo(folder, SE_FILE_OBJECT, kOwnerAndAccess, nullptr, nullptr, nullptr, nullptr,
+                               &read.descriptor);
+  if (read.error != ERROR_SUCCESS) read.descriptor = nullptr;
+  return read;
+}
+
+ChangeVerdict WhoMayChange(const Descriptor& folder) {
+  if (folder.descriptor == nullptr) return Unreadable(folder.error);
+  return WhoMayChangeAsDescribed(folder.descriptor);
+}
+
+ChangeVerdict WhoMayChange(const char* folder) { return WhoMayChange(ReadDescriptor(folder)); }
+
+ChangeVerdict WhoMayChange(HANDLE folder) { return WhoMayChange(ReadDescriptor(folder)); }
+
+ChangeVerdict WhoMayChangeAsDescribed(PSECURITY_DESCRIPTOR descriptor) {
+  return JudgeDescribed(descriptor, kWriteRights, Entries::AlsoPassedOn);
+}
+
+ChangeVerdict WhoMayMoveAsDescribed(PSECURITY_DESCRIPTOR descriptor) {
+  return JudgeDescribed(descriptor, kMoveRights, Entries::OnTheFolder);
+}
+
+ChangeVerdict WhoMayMove(const Descriptor& folder) {
+  if (folder.descriptor == nullptr) return Unreadable(folder.error);
+  return WhoMayMoveAsDescribed(folder.descriptor);
 }
 
 }  // namespace admin_only

@@ -13,6 +13,26 @@ struct ChangeVerdict {
   char detail[192] = {};
 };
 
+// The owner and access list of a folder, as read; `descriptor` is null where they could not be
+// read (`error` says why).
+struct Descriptor {
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  DWORD error = ERROR_SUCCESS;
+
+  Descriptor() = default;
+  Descriptor(Descriptor&& other) noexcept : descriptor(other.descriptor), error(other.error) {
+    other.descriptor = nullptr;
+  }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  ~Descriptor();
+};
+
+// Reads the owner and access list of a folder by its path, or through a handle open on it with
+// READ_CONTROL.
+Descriptor ReadDescriptor(const char* folder);
+Descriptor ReadDescriptor(HANDLE folder);
+
 // Judges the folder's owner and access list. Only these may own the folder or hold an entry that
 // lets them write, add, delete or change its access: Administrators, SYSTEM, TrustedInstaller,
 // CREATOR OWNER (the creator's own file), and the account running this program when it runs as an
@@ -29,7 +49,16 @@ ChangeVerdict WhoMayChangeAsDescribed(PSECURITY_DESCRIPTOR descriptor);
 // on the folder itself, and (FILE_DELETE_CHILD) on the folder that holds it.
 constexpr DWORD kMoveRights = DELETE | FILE_DELETE_CHILD | WRITE_DAC | WRITE_OWNER | GENERIC_ALL;
 
-// As WhoMayChange, for `rights` only.
-ChangeVerdict WhoHas(const char* folder, DWORD rights);
+// Who may move, rename or replace the folder that `descriptor` describes, or what is in it: the same
+// owners as WhoMayChange, and only the entries that grant kMoveRights on the folder itself count.
+// An inherit-only entry grants nothing on the folder (the Modify entry for Authenticated Users at
+// the root of every Windows system drive applies only to what is made there later), so it is passed
+// over.
+ChangeVerdict WhoMayMoveAsDescribed(PSECURITY_DESCRIPTOR descriptor);
+
+// WhoMayChange and WhoMayMoveAsDescribed of what was read; a descriptor that could not be read
+// refuses.
+ChangeVerdict WhoMayChange(const Descriptor& folder);
+ChangeVerdict WhoMayMove(const Descriptor& folder);
 
 }  // namespace admin_only

@@ -2,12 +2,15 @@
 
 #include <windows.h>
 
+#include <vector>
+
 #include "admin_only_win32.h"
 #include "code_page_win32.h"
 #include "link_checks_win32.h"
 #include "paths.h"
 #include "paths_win32.h"
 #include "platform.h"
+#include "restart_rule_win32.h"
 #include "sweep_guard.h"
 #include "text.h"
 #include "trace.h"
@@ -39,10 +42,9 @@ bool IsDrivePath(const std::string& folder) {
   return folder.size() >= 3 && folder[1] == ':' && folder[2] == '\\';
 }
 
-// Whether files of the directory may be left to the restart: judged once, when the first file is
-// still in use at the deadline. Windows deletes them at the restart by name, so nobody but
-// administrators may be able to change the directory, or move or replace it or any folder above
-// it (a link put in its place would send the deletions elsewhere).
+// Whether files of the directory may be left to the restart (restart_rule_win32.h): judged once,
+// when the first file is still in use at the deadline, on the held directory's owner and access
+// and those of each folder above it up to the root.
 class RestartDeletion {
  public:
   RestartDeletion(HANDLE directory, const std::string& folder) : directory_(directory), folder_(folder) {}
@@ -55,20 +57,25 @@ class RestartDeletion {
                   text::Quoted(folder_).c_str());
       return false;
     }
-    const admin_only::ChangeVerdict verdict = admin_only::WhoMayChange(directory_);
-    if (verdict.why != nullptr) {
+    std::vector<admin_only::Descriptor> folders;
+    std::vector<std::string> names = {folder_};
+    folders.push_back(admin_only::ReadDescriptor(directory_));
+    for (std::string above = FolderAbove(folder_); !above.empty(); above = FolderAbove(above)) {
+      folders.push_back(admin_only::ReadDescriptor(above.c_str()));
+      names.push_back(above);
+      if (above.size() == 3) break;  // the root
+    }
+    const RestartVerdict verdict = JudgeRestartDeletion(folders);
+    const admin_only::ChangeVerdict& refusal = verdict.refusal;
+    if (refusal.why != nullptr && verdict.folder == 0) {
       trace::Line("nothing is left to the next restart: the directory is not only administrators' to change: ",
-                  verdict.why, verdict.detail);
+                  refusal.why, refusal.detail);
       return false;
     }
-    for (std::string above = FolderAbove(folder_); !above.empty(); above = FolderAbove(above)) {
-      const admin_only::ChangeVerdict moved = admin_only::WhoHas(above.c_str(), admin_only::kMoveRights);
-      if (moved.why != nullptr) {
-        trace::Line("nothing is left to the next restart: others than administrators may move what is in ",
-                    text::Quoted(above).c_str(), ": ", moved.why, moved.detail);
-        return false;
-      }
-      if (above.size() == 3) break;  // the root
+    if (refusal.why != nullptr) {
+      trace::Line("nothing is left to the next restart: others than administrators may move what is in ",
+                  text::Quoted(names[verdict.folder]).c_str(), ": ", refusal.why, refusal.detail);
+      return false;
     }
     allowed_ = true;
     return true;
