@@ -17,6 +17,7 @@
 #include "exit_codes.h"
 #include "failure_report.h"
 #include "paths.h"
+#include "pending_operations_win32.h"
 #include "platform.h"
 #include "product.h"
 #include "startup.h"
@@ -24,6 +25,7 @@
 #include "relocation_win32.h"
 #include "self_mark_win32.h"
 #include "text.h"
+#include "uninstall_entry_win32.h"
 #include "uninstall_run_win32.h"
 
 namespace {
@@ -53,9 +55,14 @@ int Uninstall() {
 
   unsigned long exitCode = 0;
   switch (mode) {
-    case Mode::Chaining:
-      exitCode = trace::ExitCode(RelocateSelf(productKey, ownPath).result);
+    case Mode::Chaining: {
+      const unsigned long result = RelocateSelf(productKey, ownPath).result;
+      // Run by every installation and repair: what it installed must not go at a restart that an
+      // earlier removal left files to.
+      WithdrawPendingDeletions(GetInstallationDirectory(productKey));
+      exitCode = trace::ExitCode(result);
       break;
+    }
     case Mode::PlaceCopy:
       // The clean-up after a package's removal runs the program at the copy's path: only the
       // Uninstaller may be there.

@@ -9,6 +9,7 @@
 #include "link_checks_win32.h"
 #include "paths.h"
 #include "paths_win32.h"
+#include "pending_operations_win32.h"
 #include "platform.h"
 #include "restart_rule_win32.h"
 #include "sweep_guard.h"
@@ -204,11 +205,21 @@ SweepResult DeleteDirectoryFiles(const std::string& directory, const std::string
       // say): it is gone, and trying again could only wait for the deadline.
       trace::Line("already gone: ", text::Quoted(path).c_str());
     } else {
-      // Still in use: Windows deletes it at the next restart, by this name, which only
-      // administrators can make lead elsewhere in the meantime (RestartDeletion). A name that
-      // could not be opened and that is a link stays.
+      // Still in use: Windows deletes it at the next restart, by name, which only administrators
+      // can make lead elsewhere in the meantime (RestartDeletion). Set aside under a name of its
+      // own first where it can be renamed (a running program, a file shared for deletion), so
+      // that a file installed again under its name before the restart is not taken then; else
+      // by this name, which the next installation's chaining withdraws. A name that could not be
+      // opened and that is a link stays.
       trace::Line("left after the deadline: ", text::Quoted(path).c_str(), ", error ", trace::Decimal(error));
-      if (!(entry.attributes & FILE_ATTRIBUTE_REPARSE_POINT) && restart.Allowed() && DeleteAtRestart(path)) {
+      std::string setAside;
+      if (entry.attributes & FILE_ATTRIBUTE_REPARSE_POINT || !restart.Allowed()) {
+        ++result.left;
+      } else if (SetAsideForRestart(path, entry.wideName, folder, heldDirectory, entry.attributes, setAside)) {
+        ++result.atRestart;
+        trace::Line("set aside as ", text::Quoted(setAside).c_str(), " and deleted at the next restart: ",
+                    text::Quoted(path).c_str());
+      } else if (DeleteAtRestart(path)) {
         ++result.atRestart;
         trace::Line("deleted at the next restart: ", text::Quoted(path).c_str());
       } else {

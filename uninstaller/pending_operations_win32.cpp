@@ -1,0 +1,164 @@
+#include "pending_operations_win32.h"
+
+#include <vector>
+
+#include "link_checks_win32.h"
+#include "pending_operations.h"
+#include "text.h"
+#include "trace.h"
+#include "unique_handle.h"
+
+namespace {
+
+const char kSessionManager[] = "SYSTEM\\CurrentControlSet\\Control\\Session Manager";
+const wchar_t kPendingOperations[] = L"PendingFileRenameOperations";
+
+std::u16string Units(const std::wstring& wide) { return std::u16string(wide.begin(), wide.end()); }
+std::wstring Wide(const std::u16string& units) { return std::wstring(units.begin(), units.end()); }
+
+std::wstring WideOf(const std::string& ansi) {
+  const int length = MultiByteToWideChar(CP_ACP, 0, ansi.data(), static_cast<int>(ansi.size()), nullptr, 0);
+  std::wstring wide(static_cast<std::size_t>(length > 0 ? length : 0), L'\0');
+  if (length > 0) (void)MultiByteToWideChar(CP_ACP, 0, ansi.data(), static_cast<int>(ansi.size()), &wide[0], length);
+  return wide;
+}
+
+std::string AnsiOf(const std::wstring& wide) {
+  const int length = WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr,
+                                         nullptr);
+  std::string ansi(static_cast<std::size_t>(length > 0 ? length : 0), '\0');
+  if (length > 0) {
+    (void)WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), &ansi[0], length, nullptr,
+                              nullptr);
+  }
+  return ansi;
+}
+
+// The drive path ("C:\...") of the folder or file `handle` is open on; empty where it is none.
+std::wstring FinalDrivePath(HANDLE handle) {
+  std::vector<wchar_t> buffer(MAX_PATH);
+  DWORD length = GetFinalPathNameByHandleW(handle, buffer.data(), static_cast<DWORD>(buffer.size()),
+                                           FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+  if (length >= buffer.size()) {
+    buffer.resize(length + 1);
+    length = GetFinalPathNameByHandleW(handle, buffer.data(), static_cast<DWORD>(buffer.size()),
+                                       FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+  }
+  if (length == 0 || length >= buffer.size()) return std::wstring();
+  std::wstring path(buffer.data(), length);
+  if (path.compare(0, 4, L"\\\\?\\") == 0) path.erase(0, 4);
+  if (path.size() < 3 || path[1] != L':' || path[2] != L'\\') return std::wstring();
+  return path;
+}
+
+// Letter case as Windows folds file names.
+char16_t FoldName(char16_t c) {
+  const ULONG_PTR upper = reinterpret_cast<ULONG_PTR>(CharUpperW(reinterpret_cast<LPWSTR>(static_cast<ULONG_PTR>(c))));
+  return static_cast<char16_t>(upper);
+}
+
+bool RenameThrough(HANDLE file, const std::wstring& newPath) {
+  std::vector<BYTE> buffer(sizeof(FILE_RENAME_INFO) + newPath.size() * sizeof(wchar_t));
+  auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+  rename->ReplaceIfExists = FALSE;
+  rename->RootDirectory = nullptr;
+  rename->FileNameLength = static_cast<DWORD>(newPath.size() * sizeof(wchar_t));
+  CopyMemory(rename->FileName, newPath.data(), newPath.size() * sizeof(wchar_t));
+  return SetFileInformationByHandle(file, FileRenameInfo, rename, static_cast<DWORD>(buffer.size())) != FALSE;
+}
+
+}  // namespace
+
+bool SetAsideForRestart(const std::string& path, const std::wstring& wideName, const std::string& folder,
+                        HANDLE heldDirectory, DWORD foundAttributes, std::string& setAside) {
+  const SweptFile file = OpenSweptFile(path, folder, foundAttributes);
+  if (file.kind != SweptFile::Own || !file.mayDelete) return false;  // held without its deletion shared
+  const std::wstring directory = FinalDrivePath(heldDirectory);
+  if (directory.empty()) return false;
+  // A number of its own for each file set aside, tried again where the name is taken.
+  unsigned long number = static_cast<unsigned long>(GetTickCount64()) ^ (GetCurrentProcessId() << 12);
+  std::wstring newPath;
+  bool renamed = false;
+  for (int attempt = 0; attempt < 8 && !renamed; ++attempt, number += 0x10001) {
+    newPath = directory + L"\\" + Wide(pending::SetAsideName(Units(wideName), number));
+    renamed = RenameThrough(file.handle.get(), newPath);
+    const DWORD error = GetLastError();
+    if (!renamed && error != ERROR_ALREADY_EXISTS && error != ERROR_FILE_EXISTS) break;
+  }
+  if (!renamed) {
+    trace::Line("not set aside: ", text::Quoted(path).c_str(), ", error ", trace::Decimal(GetLastError()));
+    return false;
+  }
+  setAside = AnsiOf(newPath);
+  if (MoveFileExW(newPath.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT)) return true;
+  const DWORD error = GetLastError();
+  // Not left to the restart: it goes back under its own name, to be left by that name or to stay.
+  const std::wstring oldPath = directory + L"\\" + wideName;
+  const bool back = RenameThrough(file.handle.get(), oldPath);
+  trace::Line("not left to the next restart: ", text::Quoted(setAside).c_str(), ", error ", trace::Decimal(error),
+              back ? "; set back under its name" : "; it stays under that name");
+  return false;
+}
+
+void WithdrawPendingDeletions(const std::string& installationDirectory) {
+  if (installationDirectory.empty()) return;
+  std::vector<std::u16string> folders = {Units(WideOf(installationDirectory))};
+  {
+    const win::UniqueObject held = OpenExisting(installationDirectory, FILE_READ_ATTRIBUTES,
+                                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                                FILE_FLAG_BACKUP_SEMANTICS);
+    const std::wstring final = held ? FinalDrivePath(held.get()) : std::wstring();
+    if (!final.empty()) folders.push_back(Units(final));
+  }
+  win::UniqueKey key;
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kSessionManager, 0, KEY_QUERY_VALUE | KEY_SET_VALUE | KEY_WOW64_32KEY,
+                    key.put()) != ERROR_SUCCESS) {
+    trace::Line("pending deletions not read: Session Manager's key cannot be opened, error ",
+                trace::Decimal(GetLastError()));
+    return;
+  }
+  DWORD type = REG_NONE;
+  DWORD size = 0;
+  LONG read = RegQueryValueExW(key.get(), kPendingOperations, nullptr, &type, nullptr, &size);
+  if (read == ERROR_FILE_NOT_FOUND) return;  // nothing is pending
+  std::wstring data;
+  for (int attempt = 0; attempt < 4 && (read == ERROR_SUCCESS || read == ERROR_MORE_DATA); ++attempt) {
+    data.assign(size / sizeof(wchar_t) + 1, L'\0');
+    DWORD room = static_cast<DWORD>(data.size() * sizeof(wchar_t));
+    read = RegQueryValueExW(key.get(), kPendingOperations, nullptr, &type, reinterpret_cast<BYTE*>(&data[0]), &room);
+    if (read == ERROR_SUCCESS) {
+      data.resize(room / sizeof(wchar_t));
+      break;
+    }
+    size = room;
+  }
+  std::vector<pending::Operation> operations;
+  if (read != ERROR_SUCCESS || type != REG_MULTI_SZ || !pending::ParseOperations(Units(data), operations)) {
+    trace::Line("pending deletions left alone: PendingFileRenameOperations cannot be read as a list of pairs");
+    return;
+  }
+  std::vector<pending::Operation> kept;
+  unsigned long withdrawn = 0;
+  for (const pending::Operation& operation : operations) {
+    bool installed = false;
+    for (const std::u16string& folder : folders) {
+      installed = installed || pending::DeletesInstalledFile(operation, folder, FoldName);
+    }
+    if (!installed) {
+      kept.push_back(operation);
+      continue;
+    }
+    ++withdrawn;
+    trace::Line("pending deletion withdrawn: ", text::Quoted(AnsiOf(Wide(operation.source))).c_str());
+  }
+  if (withdrawn == 0) return;
+  const std::wstring rest = Wide(pending::JoinOperations(kept));
+  const LONG written =
+      kept.empty() ? RegDeleteValueW(key.get(), kPendingOperations)
+                   : RegSetValueExW(key.get(), kPendingOperations, 0, REG_MULTI_SZ, reinterpret_cast<const BYTE*>(rest.data()),
+                                    static_cast<DWORD>(rest.size() * sizeof(wchar_t)));
+  if (written != ERROR_SUCCESS) {
+    trace::Line("pending deletions not withdrawn: PendingFileRenameOperations cannot be written, error ",
+                trace::Decimal(static_cast<unsigned long>(written)));
+  }
+}

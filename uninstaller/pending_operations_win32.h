@@ -1,0 +1,23 @@
+// What Windows does at the next restart with the installation directory's files: the clean-up
+// leaves files still in use to it, set aside under a name of their own where it can; the chaining
+// (-R) of an installation or repair withdraws the deletions that would take what it wrote.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+// Sets the file `path` (named `wideName` in the held directory, whose final path is `folder`)
+// aside under pending::SetAsideName, through a handle opened on that file as the sweep judges it
+// (a plain file of the directory), and leaves that name to Windows to delete at the next restart:
+// a file installed under the old name before then stays. False, with nothing changed, where the
+// file cannot be renamed (a program holds it without sharing its deletion) or the name not left
+// to the restart. `setAside` receives the new path.
+bool SetAsideForRestart(const std::string& path, const std::wstring& wideName, const std::string& folder,
+                        HANDLE heldDirectory, DWORD foundAttributes, std::string& setAside);
+
+// Withdraws the deletions pending for the next restart of `installationDirectory` (as the entry
+// names it, and the folder that it really is) and of everything in it, but the files that a
+// clean-up set aside: a removal that left files to the restart must not take what this
+// installation wrote. Says in the trace what it withdrew.
+void WithdrawPendingDeletions(const std::string& installationDirectory);
