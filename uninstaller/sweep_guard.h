@@ -62,7 +62,7 @@ struct SweepVerdict {
     Root,          // a drive or share root, also one reached through an administrative share
     SharedFolder,  // one of the machine's shared folders; `folder` names the one it matched
     InsideSharedFolder,  // inside a refused place with `below`; `folder` names that place
-    ShareOfThisMachine,  // "\\\\this machine\\share\\...": `folder` names the share's root
+    ShareOfThisMachine,  // a share path under one of the machine's names: `folder` names the share's root
   };
   Reason reason = NotFullPath;
   std::string folder;
@@ -90,10 +90,12 @@ SweepVerdict JudgeSweep(const std::string& directory, const std::vector<GuardedP
 SweepVerdict JudgeSweep(const std::string& directory, const std::vector<RefusedPlace>& places,
                         paths::LeadByteTest isLead);
 
-// Whether `path` is on a share of this machine, `machineNames` being the names it answers to
-// (compared without regard to ASCII case): every such share is refused, whatever folder it shares
-// (a person's Documents, a drive), since the folder is on this machine under its own path. A share
-// of another machine, or any other path, is Allowed here.
+// Whether `path` is a share path ("\\server\share\...") whose server is one of `machineNames`, the
+// names this machine gives itself (compared without regard to ASCII case): any share under such a
+// name is refused, whatever folder it shares (a person's Documents, a drive), since the folder is on
+// this machine under its own path. No list of shares is read: a share path under any other server
+// name (another machine, or this one under a name not in `machineNames`), or any other path, is
+// Allowed here.
 SweepVerdict JudgeShare(const std::string& path, const std::vector<std::string>& machineNames,
                         paths::LeadByteTest isLead);
 

@@ -213,7 +213,9 @@ void AddProfiles(const std::string& profilesFolder, std::vector<RefusedPlace>& p
   for (const Profile& profile : profiles) AddProfile(profile.folder, profile.redirected, places);
 }
 
-// The names this machine answers to as a server: its NetBIOS and DNS names, and the loopback ones.
+// The names this machine gives itself, which the guard takes for it as a server: "localhost",
+// "127.0.0.1", and its NetBIOS and DNS names (GetComputerNameEx). Not its other addresses or DNS
+// aliases: no list of shares or addresses is read.
 std::vector<std::string> MachineNames() {
   std::vector<std::string> names = {"localhost", "127.0.0.1"};
   const COMPUTER_NAME_FORMAT formats[] = {ComputerNameNetBIOS,         ComputerNameDnsHostname,
@@ -233,7 +235,8 @@ std::string ComparableFinalPath(const std::string& finalPath) {
   return platform::UpperCase(platform::FullPathOf(finalPath));
 }
 
-// Whether `path` is a share of this machine. The machine's names are asked only for a share path.
+// Whether `path` is a share path under one of MachineNames(). The machine's names are asked only for
+// a share path.
 SweepVerdict JudgeShareHere(const std::string& path) {
   if (!IsSharePath(path)) return SweepVerdict{SweepVerdict::Allowed, std::string()};
   return JudgeShare(path, MachineNames(), platform::SystemLeadByte);
@@ -326,7 +329,7 @@ HeldDirectory HoldInstallationDirectory(const std::string& installationDirectory
     trace::Line(DescribeSweepVerdict(SweepVerdict{SweepVerdict::NotFullPath, std::string()}, installationDirectory).c_str());
     return HeldDirectory{};
   }
-  // A share of this machine: the folder is here, under its own path.
+  // A share path under one of this machine's names: the folder is here, under its own path.
   const SweepVerdict share = JudgeShareHere(installationDirectory);
   if (share.reason != SweepVerdict::Allowed) {
     trace::Line(DescribeSweepVerdict(share, installationDirectory).c_str());
@@ -342,8 +345,8 @@ HeldDirectory HoldInstallationDirectory(const std::string& installationDirectory
 
   // The folder that it really is. Opened without FILE_SHARE_DELETE, it stays where it is while the
   // handle is held; FILE_FLAG_OPEN_REPARSE_POINT opens a link itself on Windows, not its target.
-  // With DELETE where that is granted, so that the directory goes through this handle, its name
-  // never trusted again; without it, the files are still swept and the directory stays.
+  // With DELETE where that is granted, so that the directory goes through this handle, not by its
+  // name; without it, the files are still swept and the directory stays.
   HeldDirectory held;
   const DWORD access = FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES | READ_CONTROL;
   const DWORD sharing = FILE_SHARE_READ | FILE_SHARE_WRITE;

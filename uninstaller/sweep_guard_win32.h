@@ -25,8 +25,9 @@ std::vector<RefusedPlace> RefusedPlaces();
 std::vector<RefusedPlace> ComparablePlaces(const std::vector<RefusedPlace>& places);
 
 // The installation directory, held open for the sweep: while `handle` is open (without
-// FILE_SHARE_DELETE), the folder cannot be renamed, moved or deleted, so no other folder or link
-// takes its place. `folder` is the folder it really is (its final path).
+// FILE_SHARE_DELETE), the folder cannot be renamed, moved or deleted, and on Windows no folder above
+// it can be renamed either, so no other folder or link takes its place (Wine lets a folder above be
+// renamed). `folder` is the folder it really is (its final path).
 struct HeldDirectory {
   win::UniqueObject handle;
   std::string folder;
