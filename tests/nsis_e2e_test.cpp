@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "e2e_support.h"
 #include "installed_product.h"
@@ -125,6 +126,37 @@ INSTANTIATE_TEST_SUITE_P(Removal, NsisKitProduct, ::testing::Bool(), [](const ::
 // The command an NSIS author writes first: the NSIS uninstaller hands over to a copy of itself in
 // %TEMP% and ends at once. The Uninstaller's second read still finds the entry, so it waits for
 // the copy, and cleans up once the copy has removed the entry.
+// Removed silently while another program holds two of its files (its uninstaller leaves them, the
+// clean-up leaves them to the restart: 3010), installed again before that restart (the usual
+// "install it again to fix it"), then restarted: every installed file is there, and the entry.
+TEST_F(NsisProduct, InstalledAgainBeforeTheRestartKeepsEveryFile) {
+  Install("numidesk_lite_kit.exe");
+  std::vector<e2e::Child> lockers;
+  for (const char* name : {"numiDesk.exe", "units.dat"}) {
+    const std::string held = TempDirectory() + name + ".held";
+    lockers.push_back(e2e::Start(e2e::Fixture("file_locker.exe"),
+                                 "file_locker.exe \"" + install_ + name + "\" 90000 \"" + held + "\""));
+    ASSERT_TRUE(e2e::WaitUntil([&] { return e2e::FileExists(held); }, e2e::kPatience)) << name;
+    DeleteFileA(held.c_str());
+  }
+  const std::string quiet =
+      e2e::GetValue(HKEY_LOCAL_MACHINE, std::string(e2e::kUninstallRoot) + kLite, "QuietUninstallString").data;
+
+  EXPECT_EQ(e2e::Run("", quiet.c_str(), 120000), 3010u);
+  EXPECT_FALSE(EntryExists());
+  EXPECT_FALSE(e2e::PendingDeletions().empty());
+  for (e2e::Child& locker : lockers) e2e::Kill(locker);
+
+  Install("numidesk_lite_kit.exe");
+  e2e::RestartWindows();
+
+  EXPECT_TRUE(AllExist(install_, {"numiDesk.exe", "units.dat", "uninst.exe", "Uninstaller.exe", "Setcopy.exe",
+                                  "Quitter.exe"}))
+      << ::testing::PrintToString(e2e::ListFiles(install_));
+  EXPECT_TRUE(EntryExists());
+  EXPECT_EQ(EntryValue("UninstallString"), ChainedKitCommand());
+}
+
 TEST_F(NsisProduct, PlainNsisCommandHandsOverToItsCopyAndTheRemovalStillLeavesNothing) {
   Install("numidesk_lite_plain.exe");
   EXPECT_EQ(e2e::GetUninstallString(kLite).data,

@@ -1,5 +1,6 @@
 // The Uninstaller under Wine: chaining, removal through Wine's own Add/Remove Programs, the hand-over
-// mode, locked files and settings keys. The sweep guard's places are in sweep_guard_e2e_test.cpp; the
+// mode, files let go during the sweep and settings keys. Files left to the next restart are in
+// pending_operations_e2e_test.cpp. The sweep guard's places are in sweep_guard_e2e_test.cpp; the
 // wait for an uninstaller's copy, the exit codes and the arguments a caller adds are in
 // chained_start_e2e_test.cpp.
 #include <gtest/gtest.h>
@@ -20,6 +21,7 @@
 #include "e2e_support.h"
 #include "registry_support.h"
 #include "uninstall_scenario.h"
+#include "uninstaller_scenario.h"
 #include "unique_handle.h"
 
 namespace {
@@ -29,100 +31,10 @@ using e2e::kLite;
 using e2e::kMarker;
 using e2e::WindowsDirectory;
 
-const char kCompany[] = "SOFTWARE\\Tessavon";
-const char kSuite[] = "SOFTWARE\\Tessavon\\numiDesk";
-const char kSuiteLite[] = "SOFTWARE\\Tessavon\\numiDeskLite";
-const char kNeighbour[] = "SOFTWARE\\TessavonNeighbour";  // must never be touched
-const char kOtherProduct[] = "SOFTWARE\\Tessavon\\ChartDesk";  // another product of the company
-const std::string kProducts[] = {kLite, "Swift-Sum-Wizard", "Rate Refresh for Writers",
-                                 "RateComputeRefresh for Writers"};
-
-// Every product's entry and both companies' keys, beyond what the shared scenario resets.
-void ResetAllKeys() {
-  for (const std::string& product : kProducts) e2e::DeleteKeyTree(HKEY_LOCAL_MACHINE, e2e::kUninstallRoot + product);
-  for (HKEY root : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER}) {
-    e2e::DeleteKeyTree(root, kCompany);
-    e2e::DeleteKeyTree(root, kNeighbour);
-  }
-}
+using namespace uninstaller_scenario;
 
 // Arguments as a program would split them: what a started process receives of a command line.
 std::vector<std::string> ArgumentsOf(const std::string& commandLine) { return args::SplitArguments(commandLine); }
-
-class Uninstaller : public e2e::UninstallScenario {
- protected:
-  Uninstaller() : install_(scratch_ / "Product\\") {}
-
-  void SetUp() override {
-    UninstallScenario::SetUp();
-    ResetAllKeys();
-    ASSERT_TRUE(CreateDirectoryA(install_.c_str(), nullptr));
-  }
-
-  void TearDown() override {
-    ResetAllKeys();
-    UninstallScenario::TearDown();
-  }
-
-  std::string PlaceUninstaller(const std::string& fileName = "Uninstaller.exe",
-                               const std::string& build = e2e::DistProgram("Uninstaller.exe")) {
-    return UninstallScenario::PlaceUninstaller(fileName, build);
-  }
-
-  // The installer's own uninstall command: the stand-in chained uninstaller with `action`, naming
-  // `dashF` after " -f".
-  std::string InstallerCommand(const std::string& action, const std::string& dashF) const {
-    return UninstallScenario::InstallerCommand(action, " -f" + dashF);
-  }
-
-  // Files of an installed product, and its settings keys. A read-only file among them: the Wine
-  // here must refuse what Windows refuses for it, or the sweep's way past that goes untested.
-  void InstallFiles() {
-    ASSERT_TRUE(e2e::ReadOnlyIsEnforced(install_));
-    e2e::WriteText(install_ + "app.exe", "app");
-    e2e::WriteText(install_ + "hidden.dat", "h");
-    e2e::WriteText(install_ + "system.dat", "s");
-    e2e::WriteText(install_ + "readonly.dat", "r");
-    SetFileAttributesA((install_ + "hidden.dat").c_str(), FILE_ATTRIBUTE_HIDDEN);
-    SetFileAttributesA((install_ + "system.dat").c_str(), FILE_ATTRIBUTE_SYSTEM);
-    SetFileAttributesA((install_ + "readonly.dat").c_str(), FILE_ATTRIBUTE_READONLY);
-  }
-  void InstallSettings() {
-    e2e::SetString(HKEY_LOCAL_MACHINE, std::string(kSuite) + "\\Options\\Deeper", "v", "1");
-    e2e::SetString(HKEY_LOCAL_MACHINE, kSuiteLite, "v", "1");
-    e2e::SetString(HKEY_LOCAL_MACHINE, kCompany, "Company", "values do not keep the key");
-    e2e::SetString(HKEY_CURRENT_USER, std::string(kSuite) + "\\Window", "v", "1");
-    e2e::SetString(HKEY_CURRENT_USER, kSuiteLite, "v", "not one of the keys deleted");
-    e2e::SetString(HKEY_LOCAL_MACHINE, kNeighbour, "v", "1");
-  }
-  bool SettingsUntouched() const {
-    return e2e::KeyExists(HKEY_LOCAL_MACHINE, std::string(kSuite) + "\\Options\\Deeper") &&
-           e2e::KeyExists(HKEY_LOCAL_MACHINE, kSuiteLite) && e2e::KeyExists(HKEY_CURRENT_USER, kSuite) &&
-           e2e::KeyExists(HKEY_CURRENT_USER, kSuiteLite);
-  }
-  void ExpectSettingsDeleted() const {
-    EXPECT_FALSE(e2e::KeyExists(HKEY_LOCAL_MACHINE, kSuite));
-    EXPECT_FALSE(e2e::KeyExists(HKEY_LOCAL_MACHINE, kSuiteLite));
-    EXPECT_FALSE(e2e::KeyExists(HKEY_CURRENT_USER, kSuite));
-    EXPECT_FALSE(e2e::KeyExists(HKEY_LOCAL_MACHINE, kCompany)) << "no subkey was left, only a value";
-    EXPECT_TRUE(e2e::KeyExists(HKEY_CURRENT_USER, kSuiteLite)) << "not on the list";
-    EXPECT_TRUE(e2e::KeyExists(HKEY_CURRENT_USER, kCompany)) << "a subkey is left under it";
-    EXPECT_TRUE(e2e::KeyExists(HKEY_LOCAL_MACHINE, kNeighbour));
-  }
-  bool InstalledFilesUntouched() const {
-    for (const char* name : {"app.exe", "hidden.dat", "system.dat", "readonly.dat"}) {
-      if (!e2e::FileExists(install_ + name)) return false;
-    }
-    return true;
-  }
-
-  // Runs the Uninstaller at `path` with `arguments`; its exit code.
-  DWORD RunUninstaller(const std::string& path, const std::string& arguments, DWORD ms = 60000) {
-    return e2e::Run(path, "\"" + path + "\" " + arguments, ms);
-  }
-
-  std::string install_;
-};
 
 // ---- Chaining with -R ----
 
@@ -1048,134 +960,5 @@ INSTANTIATE_TEST_SUITE_P(Table, UninstallerFileLetGo, ::testing::Values("release
                          [](const ::testing::TestParamInfo<const char*>& info) {
                            return std::string(info.param) == "delete" ? "DeletedByAnotherProcess" : "Released";
                          });
-
-// Files held open past the sweep's deadline by another program.
-class UninstallerLockedFiles : public Uninstaller {
- protected:
-  // Starts a program that holds each of `names` open, without sharing its deletion, for a minute.
-  void Lock(std::initializer_list<const char*> names) {
-    for (const char* name : names) {
-      const std::string marker = scratch_ / (std::string(name) + ".locked");
-      lockers_.push_back(e2e::Start(e2e::Fixture("file_locker.exe"),
-                                    "file_locker.exe \"" + install_ + name + "\" 60000 \"" + marker + "\""));
-      ASSERT_TRUE(e2e::WaitUntil([&] { return e2e::FileExists(marker); }, e2e::kPatience));
-    }
-  }
-  void Unlock() {
-    for (Child& locker : lockers_) e2e::Kill(locker);
-    lockers_.clear();
-  }
-  void TearDown() override {
-    Unlock();
-    Uninstaller::TearDown();
-  }
-
-  // The name of `path` as Windows keeps it for the restart.
-  static std::string AtRestart(const std::string& path) {
-    return "\\??\\" + (path.back() == '\\' ? path.substr(0, path.size() - 1) : path);
-  }
-
-  std::vector<Child> lockers_;
-};
-
-// Files still in use at the deadline go at the next restart, and the directory with them once it is
-// empty then; the run says so with 3010 (removed, restart needed). One deadline for the whole sweep,
-// not one per file.
-TEST_F(UninstallerLockedFiles, GoAtTheNextRestartAndTheRunSaysSo) {
-  ASSERT_NO_FATAL_FAILURE(InstallFiles());
-  InstallSettings();
-  e2e::SetUninstallString(kLite, InstallerCommand("remove", install_ + "app.exe"));
-  ASSERT_NO_FATAL_FAILURE(Lock({"app.exe", "system.dat"}));
-
-  const ULONGLONG start = GetTickCount64();
-  EXPECT_EQ(RunUninstaller(PlaceUninstaller(), "x"), 3010u);
-  const ULONGLONG elapsed = GetTickCount64() - start;
-
-  EXPECT_TRUE(e2e::FileExists(install_ + "app.exe"));
-  EXPECT_TRUE(e2e::FileExists(install_ + "system.dat"));
-  for (const char* name : {"hidden.dat", "readonly.dat"}) EXPECT_FALSE(e2e::FileExists(install_ + name));
-  EXPECT_GE(elapsed, 15000u);
-  EXPECT_LT(elapsed, 25000u);
-  ExpectSettingsDeleted();
-  // Only what this run left: the two files, then their directory.
-  const std::vector<std::string> expected = {AtRestart(install_ + "app.exe"), AtRestart(install_ + "system.dat"),
-                                             AtRestart(install_)};
-  std::vector<std::string> pending = e2e::PendingDeletions();
-  std::sort(pending.begin(), pending.end() - (pending.empty() ? 0 : 1));
-  EXPECT_EQ(pending, expected);
-
-  Unlock();
-  e2e::RestartWindows();
-  EXPECT_FALSE(e2e::DirectoryExists(install_)) << "left: " << ::testing::PrintToString(e2e::ListFiles(install_));
-  EXPECT_TRUE(e2e::PendingDeletions().empty());
-}
-
-// Where others than administrators may change the directory, or move a folder above it, a link
-// made before the restart could send a deletion elsewhere: nothing is left to the restart, the
-// files stay, and the run says that files were left (145).
-struct UsersMayChangeCase {
-  const char* name;
-  bool above;         // Everyone may change the folder above the directory, not the directory
-  const char* line;   // the trace line that says why; "{above}" is the folder above
-};
-
-class UninstallerLockedFilesUsersMayChange : public UninstallerLockedFiles,
-                                             public ::testing::WithParamInterface<UsersMayChangeCase> {};
-
-TEST_P(UninstallerLockedFilesUsersMayChange, StayAndTheRunSaysSo) {
-  const UsersMayChangeCase& c = GetParam();
-  ASSERT_NO_FATAL_FAILURE(InstallFiles());
-  e2e::SetUninstallString(kLite, InstallerCommand("remove", install_ + "app.exe"));
-  // Everyone may change it (Wine keeps an access list as the Unix file's mode, so only owner and
-  // Everyone stay as set).
-  const std::string changed = c.above ? scratch_.path() : install_;
-  PSECURITY_DESCRIPTOR descriptor = nullptr;
-  ASSERT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorA(
-      "D:(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;0x1301bf;;;WD)", SDDL_REVISION_1, &descriptor, nullptr));
-  ASSERT_TRUE(SetFileSecurityA(changed.c_str(), DACL_SECURITY_INFORMATION, descriptor));
-  LocalFree(descriptor);
-  ASSERT_NO_FATAL_FAILURE(Lock({"app.exe"}));
-
-  const e2e::TracedRun run = e2e::RunTraced(PlaceUninstaller(), "Uninstaller.exe x", 60000);
-
-  EXPECT_EQ(run.exitCode, 145u);
-  std::string line = c.line;
-  const std::string above = scratch_.path().substr(0, scratch_.path().size() - 1);
-  if (line.find("{above}") != std::string::npos) line.replace(line.find("{above}"), 7, above);
-  const std::vector<std::string> lines = e2e::LinesOf(run, "Uninstaller");
-  EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << ::testing::PrintToString(lines);
-  EXPECT_TRUE(e2e::PendingDeletions().empty());
-  Unlock();
-  e2e::RestartWindows();
-  EXPECT_TRUE(e2e::FileExists(install_ + "app.exe"));
-  EXPECT_FALSE(e2e::FileExists(install_ + "readonly.dat"));
-}
-
-const UsersMayChangeCase kUsersMayChangeCases[] = {
-    {"TheDirectory", false,
-     "Uninstaller: nothing is left to the next restart: the directory is not only administrators' to change: it may "
-     "be written to by S-1-1-0"},
-    {"AFolderAboveIt", true,
-     "Uninstaller: nothing is left to the next restart: others than administrators may move what is in \"{above}\": "
-     "it may be written to by S-1-1-0"},
-};
-
-INSTANTIATE_TEST_SUITE_P(Table, UninstallerLockedFilesUsersMayChange, ::testing::ValuesIn(kUsersMayChangeCases),
-                         [](const ::testing::TestParamInfo<UsersMayChangeCase>& info) { return info.param.name; });
-
-// A restart after a removal that left nothing changes nothing: a product installed again in the
-// same folder keeps its files.
-TEST_F(UninstallerLockedFiles, RestartAfterACleanRemovalChangesNothing) {
-  ASSERT_NO_FATAL_FAILURE(InstallFiles());
-  e2e::SetUninstallString(kLite, InstallerCommand("remove", install_ + "app.exe"));
-  EXPECT_EQ(RunUninstaller(PlaceUninstaller(), "x"), 0u);
-  EXPECT_FALSE(e2e::DirectoryExists(install_));
-  EXPECT_TRUE(e2e::PendingDeletions().empty());
-
-  ASSERT_TRUE(CreateDirectoryA(install_.c_str(), nullptr));
-  e2e::WriteText(install_ + "app.exe", "installed again");
-  e2e::RestartWindows();
-  EXPECT_EQ(e2e::ReadText(install_ + "app.exe"), "installed again");
-}
 
 }  // namespace

@@ -1,12 +1,15 @@
 // Uninstaller: selects its product from its own file name, then
 //   -R            copies itself into the Windows directory and chains that copy into the
-//                 product's uninstall entry;
+//                 product's uninstall entry, then withdraws the deletions that an earlier removal
+//                 left to the next restart in the installation directory;
 //   -copy         copies itself into the Windows directory, as -R does, and leaves the entry alone;
 //   -cleanup DIR  removes what is left once Windows Installer has removed the product;
-//   no arguments  does the same and hands the uninstall over to the copy;
+//   no arguments  copies itself and chains the entry, as -R does, and hands the uninstall over to
+//                 the copy;
 //   anything else runs the uninstall and its clean-up.
 // The exit code of -R says whether the entry is chained, that of -copy whether the Uninstaller is at
-// the copy's path (exit_codes.h); the clean-up and the hand-over end with 0; the uninstall run ends
+// the copy's path (exit_codes.h); the clean-up ends with 0, or with 3010 or 145 where it left files
+// (to the restart, or for good); the hand-over ends with 0; the uninstall run ends
 // with the uninstaller's own code, or with one of exit_codes.h when it could not run it or the entry
 // stayed.
 #include <windows.h>
