@@ -10,47 +10,47 @@ namespace {
 
 using pending::Operation;
 
-char16_t AsciiUpper(char16_t c) { return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c; }
+wchar_t AsciiUpper(wchar_t c) { return c >= L'a' && c <= L'z' ? static_cast<wchar_t>(c - 32) : c; }
 
 // The texts, each followed by its NUL.
-std::u16string Texts(std::initializer_list<std::u16string> texts) {
-  std::u16string data;
-  for (const std::u16string& text : texts) data += text + u'\0';
+std::wstring Texts(std::initializer_list<std::wstring> texts) {
+  std::wstring data;
+  for (const std::wstring& text : texts) data += text + L'\0';
   return data;
 }
 
 // Data as Windows stores it: two deletions and a rename, with the list's closing NUL.
-const std::u16string kStored =
-    Texts({u"\\??\\C:\\P\\a.exe", u"", u"\\??\\C:\\Temp\\x.tmp", u"!\\??\\C:\\P\\b.dll", u"\\??\\C:\\P", u""}) + u'\0';
+const std::wstring kStored =
+    Texts({L"\\??\\C:\\P\\a.exe", L"", L"\\??\\C:\\Temp\\x.tmp", L"!\\??\\C:\\P\\b.dll", L"\\??\\C:\\P", L""}) + L'\0';
 
 TEST(PendingOperations, ParseAndJoinKeepEveryOperation) {
   std::vector<Operation> operations;
   ASSERT_TRUE(pending::ParseOperations(kStored, operations));
   ASSERT_EQ(operations.size(), 3u);
-  EXPECT_EQ(operations[0].source, u"\\??\\C:\\P\\a.exe");
-  EXPECT_EQ(operations[0].target, u"");
-  EXPECT_EQ(operations[1].source, u"\\??\\C:\\Temp\\x.tmp");
-  EXPECT_EQ(operations[1].target, u"!\\??\\C:\\P\\b.dll");
-  EXPECT_EQ(operations[2].source, u"\\??\\C:\\P");
+  EXPECT_EQ(operations[0].source, L"\\??\\C:\\P\\a.exe");
+  EXPECT_EQ(operations[0].target, L"");
+  EXPECT_EQ(operations[1].source, L"\\??\\C:\\Temp\\x.tmp");
+  EXPECT_EQ(operations[1].target, L"!\\??\\C:\\P\\b.dll");
+  EXPECT_EQ(operations[2].source, L"\\??\\C:\\P");
   EXPECT_EQ(pending::JoinOperations(operations), kStored);
 }
 
 TEST(PendingOperations, DataThatIsNoListOfPairsIsRefused) {
   std::vector<Operation> operations;
   // A deletion, then a source without its target.
-  EXPECT_FALSE(pending::ParseOperations(Texts({u"\\??\\C:\\P\\a.exe", u"", u"\\??\\C:\\Q"}), operations));
-  EXPECT_TRUE(pending::ParseOperations(std::u16string(), operations));
+  EXPECT_FALSE(pending::ParseOperations(Texts({L"\\??\\C:\\P\\a.exe", L"", L"\\??\\C:\\Q"}), operations));
+  EXPECT_TRUE(pending::ParseOperations(std::wstring(), operations));
   EXPECT_TRUE(operations.empty());
   // Without the closing NUL, as a careless writer may leave it: still pairs.
-  ASSERT_TRUE(pending::ParseOperations(Texts({u"\\??\\C:\\P\\a.exe", u""}), operations));
+  ASSERT_TRUE(pending::ParseOperations(Texts({L"\\??\\C:\\P\\a.exe", L""}), operations));
   ASSERT_EQ(operations.size(), 1u);
-  EXPECT_EQ(operations[0].target, u"");
+  EXPECT_EQ(operations[0].target, L"");
 }
 
 struct WithdrawCase {
   const char* name;
-  std::u16string source;
-  std::u16string target;
+  std::wstring source;
+  std::wstring target;
   bool withdrawn;
 };
 
@@ -58,44 +58,44 @@ class PendingDeletion : public ::testing::TestWithParam<WithdrawCase> {};
 
 TEST_P(PendingDeletion, OfTheInstallationFolderIsWithdrawn) {
   const Operation operation{GetParam().source, GetParam().target};
-  EXPECT_EQ(pending::DeletesInstalledFile(operation, u"C:\\Program Files (x86)\\numiDesk", AsciiUpper),
+  EXPECT_EQ(pending::DeletesInstalledFile(operation, L"C:\\Program Files (x86)\\numiDesk", AsciiUpper),
             GetParam().withdrawn);
-  EXPECT_EQ(pending::DeletesInstalledFile(operation, u"C:\\Program Files (x86)\\numiDesk\\", AsciiUpper),
+  EXPECT_EQ(pending::DeletesInstalledFile(operation, L"C:\\Program Files (x86)\\numiDesk\\", AsciiUpper),
             GetParam().withdrawn);
 }
 
 const WithdrawCase kWithdrawCases[] = {
-    {"AFileInIt", u"\\??\\C:\\Program Files (x86)\\numiDesk\\numiDesk.exe", u"", true},
-    {"TheFolderItself", u"\\??\\C:\\Program Files (x86)\\numiDesk", u"", true},
-    {"TheFolderWithItsBackslash", u"\\??\\C:\\Program Files (x86)\\numiDesk\\", u"", true},
-    {"AFileDeeper", u"\\??\\C:\\Program Files (x86)\\numiDesk\\data\\a.ndx", u"", true},
-    {"OtherLetterCase", u"\\??\\c:\\PROGRAM FILES (X86)\\NUMIDESK\\numiDesk.exe", u"", true},
-    {"ASetAsideFile", u"\\??\\C:\\Program Files (x86)\\numiDesk\\~removed-0000beef-numiDesk.exe", u"", false},
-    {"ARenameIntoIt", u"\\??\\C:\\Config.Msi\\1a2b.rbf", u"!\\??\\C:\\Program Files (x86)\\numiDesk\\a.dll", false},
-    {"ARenameOutOfIt", u"\\??\\C:\\Program Files (x86)\\numiDesk\\a.dll", u"\\??\\C:\\Temp\\a.dll", false},
-    {"AFolderWhoseNameBeginsTheSame", u"\\??\\C:\\Program Files (x86)\\numiDesk2\\a.exe", u"", false},
-    {"TheFolderAbove", u"\\??\\C:\\Program Files (x86)", u"", false},
-    {"ANameWithoutTheNtPrefix", u"C:\\Program Files (x86)\\numiDesk\\a.exe", u"", false},
-    {"ElsewhereEntirely", u"\\??\\D:\\Other\\a.exe", u"", false},
+    {"AFileInIt", L"\\??\\C:\\Program Files (x86)\\numiDesk\\numiDesk.exe", L"", true},
+    {"TheFolderItself", L"\\??\\C:\\Program Files (x86)\\numiDesk", L"", true},
+    {"TheFolderWithItsBackslash", L"\\??\\C:\\Program Files (x86)\\numiDesk\\", L"", true},
+    {"AFileDeeper", L"\\??\\C:\\Program Files (x86)\\numiDesk\\data\\a.ndx", L"", true},
+    {"OtherLetterCase", L"\\??\\c:\\PROGRAM FILES (X86)\\NUMIDESK\\numiDesk.exe", L"", true},
+    {"ASetAsideFile", L"\\??\\C:\\Program Files (x86)\\numiDesk\\~removed-0000beef-numiDesk.exe", L"", false},
+    {"ARenameIntoIt", L"\\??\\C:\\Config.Msi\\1a2b.rbf", L"!\\??\\C:\\Program Files (x86)\\numiDesk\\a.dll", false},
+    {"ARenameOutOfIt", L"\\??\\C:\\Program Files (x86)\\numiDesk\\a.dll", L"\\??\\C:\\Temp\\a.dll", false},
+    {"AFolderWhoseNameBeginsTheSame", L"\\??\\C:\\Program Files (x86)\\numiDesk2\\a.exe", L"", false},
+    {"TheFolderAbove", L"\\??\\C:\\Program Files (x86)", L"", false},
+    {"ANameWithoutTheNtPrefix", L"C:\\Program Files (x86)\\numiDesk\\a.exe", L"", false},
+    {"ElsewhereEntirely", L"\\??\\D:\\Other\\a.exe", L"", false},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, PendingDeletion, ::testing::ValuesIn(kWithdrawCases),
                          [](const ::testing::TestParamInfo<WithdrawCase>& info) { return info.param.name; });
 
 TEST(PendingDeletion, NoFolderOrADrivesRootWithdrawsNothing) {
-  const Operation operation{u"\\??\\C:\\numiDesk.exe", u""};
-  EXPECT_FALSE(pending::DeletesInstalledFile(operation, u"", AsciiUpper));
-  EXPECT_FALSE(pending::DeletesInstalledFile(operation, u"C:\\", AsciiUpper));
-  EXPECT_FALSE(pending::DeletesInstalledFile(operation, u"C:", AsciiUpper));
+  const Operation operation{L"\\??\\C:\\numiDesk.exe", L""};
+  EXPECT_FALSE(pending::DeletesInstalledFile(operation, L"", AsciiUpper));
+  EXPECT_FALSE(pending::DeletesInstalledFile(operation, L"C:\\", AsciiUpper));
+  EXPECT_FALSE(pending::DeletesInstalledFile(operation, L"C:", AsciiUpper));
 }
 
 TEST(SetAsideName, CarriesTheNumberAndTheNameAndIsKnownAgain) {
-  EXPECT_EQ(pending::SetAsideName(u"numiDesk.exe", 0xbeef), u"~removed-0000beef-numiDesk.exe");
-  EXPECT_EQ(pending::SetAsideName(u"a", 0xFFFFFFFFul), u"~removed-ffffffff-a");
-  EXPECT_TRUE(pending::IsSetAsideName(pending::SetAsideName(u"отчёт.ndx", 7)));
-  for (const char16_t* name : {u"numiDesk.exe", u"~removed-0000beef-", u"~removed-0000beg0-a", u"~removed-0000beef_a",
-                               u"~removed-beef-a", u"removed-0000beef-a", u"~REMOVED-0000BEEF-a"}) {
-    EXPECT_FALSE(pending::IsSetAsideName(name)) << std::string(name, name + std::char_traits<char16_t>::length(name));
+  EXPECT_EQ(pending::SetAsideName(L"numiDesk.exe", 0xbeef), L"~removed-0000beef-numiDesk.exe");
+  EXPECT_EQ(pending::SetAsideName(L"a", 0xFFFFFFFFul), L"~removed-ffffffff-a");
+  EXPECT_TRUE(pending::IsSetAsideName(pending::SetAsideName(L"отчёт.ndx", 7)));
+  for (const wchar_t* name : {L"numiDesk.exe", L"~removed-0000beef-", L"~removed-0000beg0-a", L"~removed-0000beef_a",
+                               L"~removed-beef-a", L"removed-0000beef-a", L"~REMOVED-0000BEEF-a"}) {
+    EXPECT_FALSE(pending::IsSetAsideName(name)) << std::string(name, name + std::char_traits<wchar_t>::length(name));
   }
 }
 

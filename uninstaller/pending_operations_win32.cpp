@@ -13,8 +13,6 @@ namespace {
 const char kSessionManager[] = "SYSTEM\\CurrentControlSet\\Control\\Session Manager";
 const wchar_t kPendingOperations[] = L"PendingFileRenameOperations";
 
-std::u16string Units(const std::wstring& wide) { return std::u16string(wide.begin(), wide.end()); }
-std::wstring Wide(const std::u16string& units) { return std::wstring(units.begin(), units.end()); }
 
 std::wstring WideOf(const std::string& ansi) {
   const int length = MultiByteToWideChar(CP_ACP, 0, ansi.data(), static_cast<int>(ansi.size()), nullptr, 0);
@@ -52,9 +50,9 @@ std::wstring FinalDrivePath(HANDLE handle) {
 }
 
 // Letter case as Windows folds file names.
-char16_t FoldName(char16_t c) {
+wchar_t FoldName(wchar_t c) {
   const ULONG_PTR upper = reinterpret_cast<ULONG_PTR>(CharUpperW(reinterpret_cast<LPWSTR>(static_cast<ULONG_PTR>(c))));
-  return static_cast<char16_t>(upper);
+  return static_cast<wchar_t>(upper);
 }
 
 bool RenameThrough(HANDLE file, const std::wstring& newPath) {
@@ -80,7 +78,7 @@ bool SetAsideForRestart(const std::string& path, const std::wstring& wideName, c
   std::wstring newPath;
   bool renamed = false;
   for (int attempt = 0; attempt < 8 && !renamed; ++attempt, number += 0x10001) {
-    newPath = directory + L"\\" + Wide(pending::SetAsideName(Units(wideName), number));
+    newPath = directory + L"\\" + pending::SetAsideName(wideName, number);
     renamed = RenameThrough(file.handle.get(), newPath);
     const DWORD error = GetLastError();
     if (!renamed && error != ERROR_ALREADY_EXISTS && error != ERROR_FILE_EXISTS) break;
@@ -102,13 +100,13 @@ bool SetAsideForRestart(const std::string& path, const std::wstring& wideName, c
 
 void WithdrawPendingDeletions(const std::string& installationDirectory) {
   if (installationDirectory.empty()) return;
-  std::vector<std::u16string> folders = {Units(WideOf(installationDirectory))};
+  std::vector<std::wstring> folders = {WideOf(installationDirectory)};
   {
     const win::UniqueObject held = OpenExisting(installationDirectory, FILE_READ_ATTRIBUTES,
                                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                                 FILE_FLAG_BACKUP_SEMANTICS);
     const std::wstring final = held ? FinalDrivePath(held.get()) : std::wstring();
-    if (!final.empty()) folders.push_back(Units(final));
+    if (!final.empty()) folders.push_back(final);
   }
   win::UniqueKey key;
   if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kSessionManager, 0, KEY_QUERY_VALUE | KEY_SET_VALUE | KEY_WOW64_32KEY,
@@ -133,7 +131,7 @@ void WithdrawPendingDeletions(const std::string& installationDirectory) {
     size = room;
   }
   std::vector<pending::Operation> operations;
-  if (read != ERROR_SUCCESS || type != REG_MULTI_SZ || !pending::ParseOperations(Units(data), operations)) {
+  if (read != ERROR_SUCCESS || type != REG_MULTI_SZ || !pending::ParseOperations(data, operations)) {
     trace::Line("pending deletions left alone: PendingFileRenameOperations cannot be read as a list of pairs");
     return;
   }
@@ -141,7 +139,7 @@ void WithdrawPendingDeletions(const std::string& installationDirectory) {
   unsigned long withdrawn = 0;
   for (const pending::Operation& operation : operations) {
     bool installed = false;
-    for (const std::u16string& folder : folders) {
+    for (const std::wstring& folder : folders) {
       installed = installed || pending::DeletesInstalledFile(operation, folder, FoldName);
     }
     if (!installed) {
@@ -149,10 +147,10 @@ void WithdrawPendingDeletions(const std::string& installationDirectory) {
       continue;
     }
     ++withdrawn;
-    trace::Line("pending deletion withdrawn: ", text::Quoted(AnsiOf(Wide(operation.source))).c_str());
+    trace::Line("pending deletion withdrawn: ", text::Quoted(AnsiOf(operation.source)).c_str());
   }
   if (withdrawn == 0) return;
-  const std::wstring rest = Wide(pending::JoinOperations(kept));
+  const std::wstring rest = pending::JoinOperations(kept);
   const LONG written =
       kept.empty() ? RegDeleteValueW(key.get(), kPendingOperations)
                    : RegSetValueExW(key.get(), kPendingOperations, 0, REG_MULTI_SZ, reinterpret_cast<const BYTE*>(rest.data()),
