@@ -79,11 +79,11 @@ class UninstallerLinks : public e2e::UninstallScenario {
   static void Restore(const Outside& file) { SetFileAttributesA(file.path.c_str(), FILE_ATTRIBUTE_NORMAL); }
 
   // Runs the uninstall with the stand-in chained uninstaller removing the entry; the trace.
-  Lines RunUninstall(const std::string& dashF) {
+  Lines RunUninstall(const std::string& dashF, DWORD exitCode = 0) {
     e2e::SetUninstallString(kLite, InstallerCommand("remove", dashF.empty() ? "" : " -f" + dashF));
     const std::string uninstaller = PlaceUninstaller("Uninstaller.exe");
     const e2e::TracedRun run = e2e::RunTraced(uninstaller, "\"" + uninstaller + "\" x", 60000, scratch_.path());
-    EXPECT_EQ(run.exitCode, 0u);
+    EXPECT_EQ(run.exitCode, exitCode);
     EXPECT_FALSE(e2e::KeyExists(HKEY_LOCAL_MACHINE, std::string(e2e::kUninstallRoot) + kLite));
     return e2e::LinesOf(run, "Uninstaller");
   }
@@ -221,7 +221,7 @@ TEST_F(UninstallerLinks, AFolderPutInTheDirectorysPlaceDuringTheSweepStays) {
 
 // Another program holds the directory open without sharing its deletion (as a program whose
 // current directory it is does): it cannot be held with the right to delete it, so its files are
-// still swept and the directory stays.
+// still swept and the directory stays, and the run says that something was left (145).
 TEST_F(UninstallerLinks, ADirectoryHeldByAnotherProgramIsSweptAndKept) {
   const std::string install = scratch_ / "Product\\";
   ASSERT_TRUE(CreateDirectoryA(install.c_str(), nullptr));
@@ -231,7 +231,7 @@ TEST_F(UninstallerLinks, ADirectoryHeldByAnotherProgramIsSweptAndKept) {
                                              nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
   ASSERT_NE(holder.get(), INVALID_HANDLE_VALUE) << GetLastError();
 
-  const Lines lines = RunUninstall(install + "app.exe");
+  const Lines lines = RunUninstall(install + "app.exe", 145);
 
   EXPECT_FALSE(e2e::FileExists(install + "app.exe")) << Show(lines);
   EXPECT_FALSE(e2e::FileExists(install + "own.dat")) << Show(lines);
@@ -239,6 +239,26 @@ TEST_F(UninstallerLinks, ADirectoryHeldByAnotherProgramIsSweptAndKept) {
   EXPECT_TRUE(HasLineWith(lines, "Uninstaller: sweep: 2 files deleted, 0 left")) << Show(lines);
   EXPECT_TRUE(HasLineWith(lines, "Uninstaller: directory kept: \"" + install + "\", error 32")) << Show(lines);
   EXPECT_FALSE(SettingsPresent());
+}
+
+// Held open by another program that shares nothing: the directory cannot be opened at all. Every
+// file stays, and the run says so (145), not "removed; the clean-up ran".
+TEST_F(UninstallerLinks, ADirectoryThatCannotBeOpenedEndsWithFilesLeft) {
+  const std::string install = scratch_ / "Product\\";
+  ASSERT_TRUE(CreateDirectoryA(install.c_str(), nullptr));
+  MakeFiles(install, {"app.exe", "own.dat"});
+  InstallSettings();
+  const win::UniqueObject holder(
+      CreateFileA(install.c_str(), FILE_LIST_DIRECTORY, 0, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  ASSERT_NE(holder.get(), INVALID_HANDLE_VALUE) << GetLastError();
+
+  const Lines lines = RunUninstall(install + "app.exe", 145);
+
+  EXPECT_TRUE(e2e::FileExists(install + "app.exe")) << Show(lines);
+  EXPECT_TRUE(e2e::FileExists(install + "own.dat")) << Show(lines);
+  EXPECT_TRUE(HasLineWith(lines, "Uninstaller: directory left: \"" + install + "\" could not be held, error 32"))
+      << Show(lines);
+  EXPECT_FALSE(SettingsPresent()) << "the keys are cleaned up all the same";
 }
 
 // ---- File links inside the installation directory ----

@@ -154,6 +154,59 @@ TEST_F(UninstallerLockedFiles, RestartAfterACleanRemovalChangesNothing) {
   EXPECT_EQ(e2e::ReadText(install_ + "app.exe"), "installed again");
 }
 
+// Held by a program that shares its deletion: the file is deleted through its handle, but where the
+// file system has no POSIX deletion (Wine has none) its name, and so the directory, stays until that
+// program lets it go. Looked at again until the deadline: a holder that lets go by then leaves
+// nothing (0); one that holds on past it leaves the directory to the restart (3010), never a
+// directory left behind unnoticed with 0.
+struct SharedDeletionCase {
+  const char* name;
+  DWORD holdMs;
+  DWORD exitCode;
+};
+
+class UninstallerSharedDeletion : public UninstallerLockedFiles,
+                                  public ::testing::WithParamInterface<SharedDeletionCase> {};
+
+TEST_P(UninstallerSharedDeletion, NeverLeavesTheDirectoryUnnoticed) {
+  const SharedDeletionCase& c = GetParam();
+  ASSERT_NO_FATAL_FAILURE(InstallFiles());
+  e2e::SetUninstallString(kLite, InstallerCommand("remove", install_ + "app.exe"));
+  const std::string marker = scratch_ / "shared.locked";
+  lockers_.push_back(e2e::Start(e2e::Fixture("file_locker.exe"), "file_locker.exe \"" + install_ + "system.dat\" " +
+                                                                      std::to_string(c.holdMs) + " \"" + marker +
+                                                                      "\" share-delete"));
+  ASSERT_TRUE(e2e::WaitUntil([&] { return e2e::FileExists(marker); }, e2e::kPatience));
+
+  const e2e::TracedRun run = e2e::RunTraced(PlaceUninstaller(), "Uninstaller.exe x", 60000);
+
+  EXPECT_EQ(run.exitCode, c.exitCode);
+  const std::vector<std::string> lines = e2e::LinesOf(run, "Uninstaller");
+  const std::string pendingLine = "Uninstaller: deletion pending: \"" + install_ +
+                                  "system.dat\" keeps its name until the program that holds it lets it go";
+  const bool saysPending = std::find(lines.begin(), lines.end(), pendingLine) != lines.end();
+  if (c.exitCode == 0) {
+    EXPECT_FALSE(saysPending) << ::testing::PrintToString(lines);
+    EXPECT_FALSE(e2e::DirectoryExists(install_)) << ::testing::PrintToString(lines);
+    return;
+  }
+  EXPECT_TRUE(saysPending) << ::testing::PrintToString(lines);
+  EXPECT_EQ(e2e::PendingDeletions(), std::vector<std::string>{AtRestart(install_)});
+  Unlock();
+  EXPECT_TRUE(e2e::WaitUntil([&] { return !e2e::FileExists(install_ + "system.dat"); }, e2e::kPatience))
+      << "the deleted file went when its holder let it go";
+  e2e::RestartWindows();
+  EXPECT_FALSE(e2e::DirectoryExists(install_));
+}
+
+const SharedDeletionCase kSharedDeletionCases[] = {
+    {"LetGoBeforeTheDeadline", 4000, 0},
+    {"HeldPastTheDeadline", 60000, 3010},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, UninstallerSharedDeletion, ::testing::ValuesIn(kSharedDeletionCases),
+                         [](const ::testing::TestParamInfo<SharedDeletionCase>& info) { return info.param.name; });
+
 // The product installed again, in the same folder, before the restart: its files written anew, its
 // entry written in plain form, and the installed Uninstaller's -R, as both kits run it on every
 // installation and repair.

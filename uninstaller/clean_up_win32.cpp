@@ -48,19 +48,30 @@ unsigned long CleanUpAfterPackageRemoval(const std::string& productKey, const st
 // when no other product's key is left under it.
 exit_codes::CleanUpEnd CleanUp(const std::string& installationDirectory) {
   SweepResult swept;
+  bool directoryLeft = false;  // the directory stays for another reason than what is in it
   HeldDirectory held = HoldInstallationDirectory(installationDirectory);
+  if (!held.handle && held.unheld != ERROR_SUCCESS) {
+    // There, but not to be opened or held: another program holds it, say. Every file stays.
+    directoryLeft = true;
+    trace::Line("directory left: ", Quoted(installationDirectory).c_str(), " could not be held, error ",
+                trace::Decimal(held.unheld));
+  }
   if (held.handle) {
     swept = DeleteDirectoryFiles(EnsureTrailingBackslash(installationDirectory, platform::SystemLeadByte), held.folder,
                                  held.handle.get());
     if (RemoveHeldDirectory(held)) {
       trace::Line("directory removed: ", Quoted(installationDirectory).c_str());
     } else {
-      trace::Line("directory kept: ", Quoted(installationDirectory).c_str(), ", error ",
-                  trace::Decimal(GetLastError()));
+      const DWORD error = GetLastError();
+      trace::Line("directory kept: ", Quoted(installationDirectory).c_str(), ", error ", trace::Decimal(error));
       held.handle.reset();
       // After its files, so that it is empty when its turn comes at the restart.
       if (swept.atRestart != 0 && DeleteAtRestart(WithoutTrailingBackslashes(installationDirectory, platform::SystemLeadByte))) {
         trace::Line("directory removed at the next restart, once empty: ", Quoted(installationDirectory).c_str());
+      } else if (error != ERROR_DIR_NOT_EMPTY) {
+        // Not for what is left in it (names that begin with a dot, subfolders: by rule), but
+        // because it could not be removed (another program holds it): it is left.
+        directoryLeft = true;
       }
     }
   }
@@ -71,7 +82,7 @@ exit_codes::CleanUpEnd CleanUp(const std::string& installationDirectory) {
   DeleteRegistryKey(HKEY_LOCAL_MACHINE, "SOFTWARE\\Tessavon", true);
   DeleteRegistryKey(HKEY_CURRENT_USER, "SOFTWARE\\Tessavon", true);
   trace::Line("clean-up finished");
-  if (swept.left != 0) return exit_codes::CleanUpEnd::FilesLeft;
+  if (swept.left != 0 || directoryLeft) return exit_codes::CleanUpEnd::FilesLeft;
   return swept.atRestart != 0 ? exit_codes::CleanUpEnd::RestartNeeded : exit_codes::CleanUpEnd::Clean;
 }
 

@@ -23,7 +23,19 @@ bool IsNameInDirectory(HANDLE file, const std::string& path, const std::string& 
 // The attributes that keep a file from being deleted, or that the sweep resets all the same.
 constexpr DWORD kResetAttributes = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
 
+// Deletes through the handle: with POSIX semantics where the file system has them (NTFS on
+// Windows 10 1607 and later), so that the name goes at once even while another program holds the
+// file with its deletion shared; elsewhere the name goes when the last handle on the file closes.
+// (Declared here: the headers give them only to programs built for Windows 10 alone.)
 bool MarkForDeletion(HANDLE file) {
+  struct DispositionEx {
+    DWORD Flags;
+  };
+  constexpr auto kDispositionInfoEx = static_cast<FILE_INFO_BY_HANDLE_CLASS>(21);  // FileDispositionInfoEx
+  constexpr DWORD kDelete = 0x1;                                                    // FILE_DISPOSITION_FLAG_DELETE
+  constexpr DWORD kPosixSemantics = 0x2;  // FILE_DISPOSITION_FLAG_POSIX_SEMANTICS
+  DispositionEx posix = {kDelete | kPosixSemantics};
+  if (SetFileInformationByHandle(file, kDispositionInfoEx, &posix, sizeof(posix))) return true;
   FILE_DISPOSITION_INFO disposition = {};
   disposition.DeleteFile = TRUE;
   return SetFileInformationByHandle(file, FileDispositionInfo, &disposition, sizeof(disposition)) != FALSE;

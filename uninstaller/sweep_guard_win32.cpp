@@ -368,13 +368,18 @@ HeldDirectory HoldInstallationDirectory(const std::string& installationDirectory
       trace::Line("sweep guard: refused ", Quoted(installationDirectory).c_str(), ": it cannot be opened, error ",
                   trace::Decimal(error));
     }
-    return HeldDirectory{};
+    HeldDirectory unheld;
+    if (!IsNotThere(error)) unheld.unheld = error;
+    return unheld;
   }
   held.folder = FinalPathOf(held.handle.get());
   if (held.folder.empty()) {
+    const DWORD error = GetLastError();
     trace::Line("sweep guard: refused ", Quoted(installationDirectory).c_str(), ": its final path cannot be read, error ",
-                trace::Decimal(GetLastError()));
-    return HeldDirectory{};
+                trace::Decimal(error));
+    HeldDirectory unheld;
+    unheld.unheld = error == ERROR_SUCCESS ? ERROR_CANT_ACCESS_FILE : error;
+    return unheld;
   }
   BY_HANDLE_FILE_INFORMATION info = {};
   const DWORD attributes = GetFileInformationByHandle(held.handle.get(), &info) ? info.dwFileAttributes : 0;

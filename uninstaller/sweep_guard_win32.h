@@ -34,6 +34,9 @@ struct HeldDirectory {
   // Why `handle` may not delete the directory (no right to, or another program holds it without
   // sharing its deletion); ERROR_SUCCESS when it may.
   DWORD deletion = ERROR_SUCCESS;
+  // Why the directory, which is there, could not be held at all (it could not be opened, or its
+  // final path not read); ERROR_SUCCESS where it was held, refused by rule, or is gone.
+  DWORD unheld = ERROR_SUCCESS;
 };
 
 // The installation directory may be swept only when it is a full path of its own, not a root

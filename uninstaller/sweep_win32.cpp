@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "admin_only_win32.h"
@@ -137,6 +138,21 @@ class DirectoryEntries {
   alignas(LONGLONG) char batch_[16384];
 };
 
+// Those of `names` (sorted) that the held directory still lists as plain files, sorted.
+std::vector<std::wstring> StillListed(HANDLE directory, const std::vector<std::wstring>& names) {
+  std::vector<std::wstring> listed;
+  DirectoryEntries entries(directory);
+  DirectoryEntry entry;
+  while (entries.Next(entry)) {
+    if (!(entry.attributes & (kVolumeLabel | FILE_ATTRIBUTE_DIRECTORY)) &&
+        std::binary_search(names.begin(), names.end(), entry.wideName)) {
+      listed.push_back(entry.wideName);
+    }
+  }
+  std::sort(listed.begin(), listed.end());
+  return listed;
+}
+
 }  // namespace
 
 bool DeleteAtRestart(const std::string& path) {
@@ -152,6 +168,7 @@ SweepResult DeleteDirectoryFiles(const std::string& directory, const std::string
   const ULONGLONG sweepStart = GetTickCount64();  // monotonic: clock changes do not move the deadline
   unsigned long& deletedCount = result.deleted;
   RestartDeletion restart(heldDirectory, folder);
+  std::vector<std::wstring> deletedNames;  // deleted through their handles
   while (entries.Next(entry)) {
     const std::string& name = entry.name;
     if (entry.wideName.empty() || entry.wideName[0] == L'.') continue;
@@ -185,6 +202,7 @@ SweepResult DeleteDirectoryFiles(const std::string& directory, const std::string
     }
     if (DeleteOwnFile(file)) {
       ++deletedCount;
+      deletedNames.push_back(entry.wideName);
       continue;
     }
     // Not opened (gone, no access), in use by a program that does not share its deletion, or its
@@ -225,6 +243,26 @@ SweepResult DeleteDirectoryFiles(const std::string& directory, const std::string
       } else {
         ++result.left;
       }
+    }
+  }
+  // A file that another program holds with its deletion shared keeps its name until that program
+  // lets it go (where the file system has no POSIX deletion), and the directory with it: looked at
+  // again until the deadline; then the directory is left to the restart where that is allowed.
+  std::sort(deletedNames.begin(), deletedNames.end());
+  std::vector<std::wstring> pending = StillListed(heldDirectory, deletedNames);
+  while (!pending.empty() && GetTickCount64() - sweepStart < kDeletionDeadlineMs) {
+    Sleep(50);
+    pending = StillListed(heldDirectory, pending);
+  }
+  for (const std::wstring& name : pending) {
+    --deletedCount;
+    const std::string path = directory + platform::AnsiText(name.data(), name.size());
+    trace::Line("deletion pending: ", text::Quoted(path).c_str(),
+                " keeps its name until the program that holds it lets it go");
+    if (restart.Allowed()) {
+      ++result.atRestart;
+    } else {
+      ++result.left;
     }
   }
   // The listing ended before its end: whatever it did not name stays.

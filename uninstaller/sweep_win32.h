@@ -9,6 +9,7 @@
 struct SweepResult {
   unsigned long deleted = 0;
   unsigned long atRestart = 0;  // still in use at the deadline: left to Windows to delete at the next restart
+                                // (or deleted, its name kept by another program: the directory is left)
   unsigned long left = 0;       // still in use at the deadline, and not left to the restart either
   unsigned long kept = 0;       // kept by the safety rules: a link not removable as a link, a file of several names
 };
