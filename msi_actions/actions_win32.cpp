@@ -36,9 +36,8 @@ void Decimal(std::uint64_t value, char (&text)[21]) { kit_rules::FormatTime(valu
 
 // What the clean-up's exit code means for the removal, as its log says it.
 const char* Meaning(DWORD exitCode) {
+  // 0 says nothing more: the lines above tell whether anything was cleaned up at all.
   switch (exitCode) {
-    case 0:
-      return ": no file was left to the next restart or left behind";
     case kRestartNeeded:
       return ": files still in use go at the next restart; the removal asks for that restart (it ends with 3010)";
     case kFilesLeft:
