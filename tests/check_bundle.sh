@@ -2,8 +2,8 @@
 # A release bundle is an integrator's and says what it is. Packs the bundles with scripts/release from
 # the programs built in dist/win32 and dist/win64 (whatever commit they name), three times, unpacks
 # every zip and checks that it holds the integrators' README (not the developers'), the integration
-# guide under the name the kits give it, both kits and the programs, its sums, and a BUILD.txt that
-# names its signer:
+# guide under the name the kits give it, both kits, the programs and the WiX kit's DLL (each signed
+# where the bundle is), its sums, and a BUILD.txt that names its signer:
 #   - unsigned: "This is a demo build, not for release", and no signer;
 #   - signed with a throwaway self-signed certificate, made as scripts/demo makes its own: a demo
 #     build too, and that certificate named;
@@ -58,8 +58,19 @@ check_bundles() {
     unzip -q "$out/$name.zip" -d "$work/unpacked-$case"
     dir="$work/unpacked-$case/$name"
     for file in README.md integration.md IT.md NumiDeskHelpers.nsh NumiDeskHelpers.wxi BUILD.txt SHA256SUMS \
-                Uninstaller.exe Setcopy.exe Quitter.exe; do
+                Uninstaller.exe Setcopy.exe Quitter.exe NumiDeskHelpersMsi.dll; do
       [ -f "$dir/$file" ] || fail "$case, $arch: the bundle has no $file"
+    done
+    # The programs and the DLL are the build's, unsigned; signed, each carries its signature, which
+    # verifies against the CA given.
+    for file in Uninstaller.exe Setcopy.exe Quitter.exe NumiDeskHelpersMsi.dll; do
+      [ -f "$dir/$file" ] || continue
+      if [ -z "$issuer" ]; then
+        cmp -s "$dir/$file" "dist/$arch/$file" || fail "$case, $arch: its $file is not dist/$arch/$file"
+      else
+        verify_program "$dir/$file" >/dev/null 2>&1 || fail "$case, $arch: its $file is not signed, or its signature does not verify"
+        ! cmp -s "$dir/$file" "dist/$arch/$file" || fail "$case, $arch: its $file is the unsigned build"
+      fi
     done
     (cd "$dir" && sha256sum --quiet -c SHA256SUMS) || fail "$case, $arch: its SHA256SUMS do not hold"
     cmp -s "$dir/README.md" integration/README.md ||

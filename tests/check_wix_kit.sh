@@ -20,7 +20,13 @@
 #     Windows directory is the Uninstaller, with its exit code checked; and runs that copy with
 #     -cleanup only once the removal is committed (a commit action, elevated, its outcome ignored),
 #     or as the script's last step where rollback is disabled (no commit action runs then); never in
-#     a major upgrade's removal, nor with NUMIDESKHELPERS_NOCLEANUP; the chaining stays off removals.
+#     a major upgrade's removal, nor with NUMIDESKHELPERS_NOCLEANUP; the chaining stays off removals;
+#   - the kit's DLL (a PE file) is in the Binary table, and its three immediate steps call it by its
+#     entry points: the check of the clean-up's type on every run but a removal, between CostFinalize
+#     and InstallValidate, with its outcome checked (it stops a package whose clean-up is no commit
+#     action); the removal's start noted before InstallValidate, and the clean-up's result reported
+#     after InstallFinalize, both on the clean-up's own condition and with their outcome ignored;
+#     the product key reaches the DLL in the property NumiDeskHelpers_ProductKey.
 set -eu
 msiinfo=$1
 package=$2
@@ -28,9 +34,15 @@ failed=0
 tables=$(mktemp -d)
 trap 'rm -rf "$tables"' EXIT
 
-for table in Component Registry LaunchCondition CustomAction InstallExecuteSequence; do
-  if ! "$msiinfo" export "$package" "$table" >"$tables/$table" 2>"$tables/$table.err"; then
-    : >"$tables/$table"  # a package without the table: every check on it fails below
+case $package in
+  /*) ;;
+  *) package=$PWD/$package ;;
+esac
+# In the scratch folder: msiinfo writes a table's streams (the Binary table's data) into a folder
+# named after the table, in the folder it runs in.
+for table in Component Registry LaunchCondition CustomAction InstallExecuteSequence Binary Property; do
+  if ! (cd "$tables" && "$msiinfo" export "$package" "$table") >"$tables/$table.idt" 2>"$tables/$table.err"; then
+    : >"$tables/$table.idt"  # a package without the table: every check on it fails below
   fi
 done
 
@@ -40,7 +52,7 @@ fail() {
 }
 
 # The rows below the three header lines, as "column<TAB>column...", without carriage returns.
-rows() { tail -n +4 "$tables/$1" | tr -d '\r'; }
+rows() { tail -n +4 "$tables/$1.idt" | tr -d '\r'; }
 
 directory=$(rows Component | awk -F '\t' '$1 == "NumiDeskHelpers_UninstallEntry" { print $3 }')
 [ "$directory" = TARGETDIR ] ||
@@ -144,10 +156,55 @@ place_copy=$(sequence_of NumiDeskHelpers_PlaceCopy)
 [ -n "$remove_files" ] && [ -n "$place_copy" ] && [ "$place_copy" -lt "$remove_files" ] ||
   fail "NumiDeskHelpers_PlaceCopy does not run before RemoveFiles (${remove_files:-not in the sequence}), while its program is there"
 
+# The kit's DLL: its Binary row, and its data a PE file (it begins "MZ").
+binary=NumiDeskHelpers_Actions
+if [ -z "$(rows Binary | awk -F '\t' -v name=$binary '$1 == name { print $1 }')" ]; then
+  fail "no Binary row $binary (the kit's DLL)"
+elif ! "$msiinfo" extract "$package" "Binary.$binary" >"$tables/dll" 2>/dev/null ||
+     [ "$(head -c 2 "$tables/dll")" != MZ ]; then
+  fail "the Binary row $binary holds no PE file"
+fi
+# Its steps: 1 is a DLL function from the Binary table, immediate; 64 its outcome ignored. wixl adds
+# 2048 (no impersonation), which means nothing for an immediate action: it is masked off here.
+dll_step() {
+  local row
+  row=$(action "$1")
+  [ -n "$row" ] || return 0
+  echo "$((${row%%|*} & 2047))|${row#*|}"
+}
+expect_rows "custom action (type without 2048)" dll_step \
+    "NumiDeskHelpers_CheckCleanUp|1|$binary|NumiDeskHelpersCheckCleanUp" \
+    "NumiDeskHelpers_RemovalStart|65|$binary|NumiDeskHelpersRemovalStart" \
+    "NumiDeskHelpers_ReportCleanUp|65|$binary|NumiDeskHelpersReportCleanUp"
+expect_rows "sequence row" step \
+    "NumiDeskHelpers_CheckCleanUp|NOT REMOVE~=\"ALL\"|1001" \
+    "NumiDeskHelpers_RemovalStart|$cleanup|1397" \
+    "NumiDeskHelpers_ReportCleanUp|$cleanup|6602"
+# in_order A B ...: each named action comes after the one before it in InstallExecuteSequence.
+in_order() {
+  local before= at name previous=
+  for name in "$@"; do
+    at=$(sequence_of "$name")
+    if [ -z "$at" ]; then
+      fail "$name is not in InstallExecuteSequence"
+      return
+    fi
+    [ -z "$before" ] || [ "$at" -gt "$before" ] || fail "$name ($at) does not come after $previous ($before)"
+    before=$at previous=$name
+  done
+}
+in_order CostFinalize NumiDeskHelpers_CheckCleanUp InstallValidate
+in_order NumiDeskHelpers_RemovalStart InstallValidate
+in_order NumiDeskHelpers_RemovalStart NumiDeskHelpers_CleanUpWithoutRollback InstallFinalize NumiDeskHelpers_ReportCleanUp
+product_key=$(rows Property | awk -F '\t' '$1 == "NumiDeskHelpers_ProductKey" { print $2 }')
+[ "$product_key" = NumiDeskLite ] ||
+  fail "the property NumiDeskHelpers_ProductKey is '${product_key:-(not there)}', not the product key NumiDeskLite"
+
 if [ $failed -eq 0 ]; then
   echo "check_wix_kit: the entry under TARGETDIR, its commands from [SystemFolder] with start /wait and -f" \
        "naming the Uninstaller, InstallLocation and DisplayIcon, the per-machine launch condition," \
        "$chain (type $type) deferred and elevated at $chain_sequence between WriteRegistryValues and" \
-       "InstallFinalize on NOT REMOVE~=\"ALL\", and the removal's quit, copy and commit clean-up actions"
+       "InstallFinalize on NOT REMOVE~=\"ALL\", the removal's quit, copy and commit clean-up actions," \
+       "and the DLL's check, removal start and report"
 fi
 exit $failed

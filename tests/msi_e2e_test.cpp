@@ -1,7 +1,8 @@
 // Windows Installer: numiDesk Lite as a WiX author builds it (tests/fixtures/wix, with the WiX kit),
 // built by wixl and installed with `msiexec /qn`. Removed through Wine's Add/Remove Programs, through
 // the entry's quiet form as a management tool removes it, by msiexec itself, and after a repair;
-// upgraded by its next version.
+// upgraded by its next version. After msiexec /x, the package's last step reports the clean-up in the
+// removal's log and asks for the restart it needs; a package built with wixl alone refuses to install.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -454,6 +455,234 @@ TEST_F(MsiProduct, MajorUpgradeFindsAProductInACustomFolder) {
   EXPECT_FALSE(e2e::DirectoryExists(install_)) << "the upgrade went into the default folder";
   EXPECT_EQ(e2e::Run(MsiExec(), "msiexec /x " + std::string(kNextProductCode) + " /qn", 120000), 0u);
   EXPECT_FALSE(e2e::DirectoryExists(custom));
+}
+
+// ---- The clean-up's result, after the removal ----
+
+// What the clean-up leaves for the package's last step (common/clean_up_mark.h), 32-bit view.
+const char kMarkRoot[] = "SOFTWARE\\NumiDeskHelpers";
+const char kMarkParent[] = "SOFTWARE\\NumiDeskHelpers\\CleanUp";
+const std::string kMark = std::string(kMarkParent) + "\\NumiDeskLite";
+
+// A FILETIME (UTC) `seconds` ago.
+ULONGLONG SecondsAgo(ULONGLONG seconds) {
+  FILETIME now = {};
+  GetSystemTimeAsFileTime(&now);
+  return ((static_cast<ULONGLONG>(now.dwHighDateTime) << 32) | now.dwLowDateTime) - seconds * 10000000ull;
+}
+
+// A clean-up result as the Uninstaller leaves it: exit code, lines (REG_MULTI_SZ in UTF-16) and when.
+void LeaveMark(const std::string& key, DWORD exitCode, const std::vector<std::string>& lines, ULONGLONG written) {
+  std::string report;
+  for (const std::string& line : lines) {
+    for (const char c : line) report += std::string{c, '\0'};  // ASCII as UTF-16
+    report += std::string(2, '\0');
+  }
+  report += std::string(2, '\0');
+  e2e::SetValue(HKEY_LOCAL_MACHINE, key, "ExitCode", REG_DWORD,
+                std::string(reinterpret_cast<const char*>(&exitCode), sizeof(exitCode)));
+  e2e::SetValue(HKEY_LOCAL_MACHINE, key, "Report", REG_MULTI_SZ, report);
+  e2e::SetValue(HKEY_LOCAL_MACHINE, key, "Written", REG_QWORD,
+                std::string(reinterpret_cast<const char*>(&written), sizeof(written)));
+}
+
+// msiexec /x with its verbose log: what the package's last step writes there, and its exit code.
+class MsiProductRemovalReport : public MsiProduct {
+ protected:
+  void SetUp() override {
+    MsiProduct::SetUp();
+    e2e::DeleteKeyTree(HKEY_LOCAL_MACHINE, kMarkRoot);
+    DeleteFileA(log_.c_str());
+  }
+  void TearDown() override {
+    for (e2e::Child& locker : lockers_) e2e::Kill(locker);
+    lockers_.clear();
+    e2e::KillProcesses("msiexec.exe", 5000);
+    e2e::DeleteKeyTree(HKEY_LOCAL_MACHINE, kMarkRoot);
+    DeleteFileA(log_.c_str());
+    MsiProduct::TearDown();
+  }
+
+  // Holds the installation directory's `name` open, without sharing its deletion, for 90 s: past the
+  // clean-up's deadline of 15 s.
+  void Hold(const std::string& name) {
+    const std::string marker = TempDirectory() + "numidesk-lite-held-" + name + ".txt";
+    DeleteFileA(marker.c_str());
+    lockers_.push_back(e2e::Start(e2e::Fixture("file_locker.exe"),
+                                  "file_locker.exe \"" + install_ + name + "\" 90000 \"" + marker + "\""));
+    ASSERT_TRUE(e2e::WaitUntil([&] { return e2e::FileExists(marker); }, e2e::kPatience)) << "not held: " << name;
+    DeleteFileA(marker.c_str());
+  }
+
+  std::string RemovalCommand() const {
+    return "msiexec /x " + std::string(kProductCode) + " /qn /l*v \"" + log_ + "\"";
+  }
+
+  // The lines of the log that the package's own steps wrote ("NumiDeskHelpers: ..."), in order.
+  std::vector<std::string> KitLines() const {
+    std::vector<std::string> lines;
+    const std::string text = e2e::ReadText(log_);
+    for (std::size_t at = 0; at < text.size();) {
+      std::size_t end = text.find('\n', at);
+      if (end == std::string::npos) end = text.size();
+      std::string line = text.substr(at, end - at);
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      if (line.rfind("NumiDeskHelpers: ", 0) == 0) lines.push_back(line);
+      at = end + 1;
+    }
+    return lines;
+  }
+
+  // The name of `path` as Windows keeps it for the restart.
+  static std::string AtRestart(const std::string& path) {
+    return "\\??\\" + (path.back() == '\\' ? path.substr(0, path.size() - 1) : path);
+  }
+
+  const std::string log_ = TempDirectory() + "numidesk-lite-msi-removal.log";
+  std::vector<e2e::Child> lockers_;
+};
+
+// Where `lines` holds `line`: its index, or -1.
+int IndexOf(const std::vector<std::string>& lines, const std::string& line) {
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (lines[i] == line) return static_cast<int>(i);
+  }
+  return -1;
+}
+bool AnyStartsWith(const std::vector<std::string>& lines, const std::string& start) {
+  for (const std::string& line : lines) {
+    if (line.rfind(start, 0) == 0) return true;
+  }
+  return false;
+}
+
+// A file the application made, still in use at the clean-up's deadline, goes at the next restart:
+// msiexec /x ends with 3010 (a Windows parent sees the whole code), its log holds the clean-up's
+// lines, and nothing of the result is left in the registry.
+TEST_F(MsiProductRemovalReport, FileInUseLeftToTheRestartEndsWith3010) {
+  ASSERT_NO_FATAL_FAILURE(Install());
+  MakeApplicationSettings();
+  e2e::WriteText(install_ + "recent.ini", "made by the application");
+  ASSERT_NO_FATAL_FAILURE(Hold("recent.ini"));
+
+  const DWORD exitCode = e2e::Run(MsiExec(), RemovalCommand(), 120000);
+
+  EXPECT_EQ(exitCode, 3010u);
+  EXPECT_FALSE(ProductInstalled());
+  const std::vector<std::string> lines = KitLines();
+  const int atRestart = IndexOf(
+      lines, "NumiDeskHelpers: Uninstaller: deleted at the next restart: \"" + install_ + "recent.ini\"");
+  const int sweep =
+      IndexOf(lines, "NumiDeskHelpers: Uninstaller: sweep: 0 files deleted, 0 left, 1 to go at the next restart");
+  const int end = IndexOf(lines, "NumiDeskHelpers: Uninstaller: exit code 3010");
+  EXPECT_TRUE(atRestart >= 0 && sweep > atRestart && end > sweep) << ::testing::PrintToString(lines);
+  EXPECT_TRUE(AnyStartsWith(lines, "NumiDeskHelpers: the clean-up ended with exit code 3010: files still in use go "
+                                   "at the next restart"))
+      << ::testing::PrintToString(lines);
+  const std::vector<std::string> expected = {AtRestart(install_ + "recent.ini"), AtRestart(install_)};
+  EXPECT_EQ(e2e::PendingDeletions(), expected);
+  // The settings went as ever.
+  EXPECT_FALSE(e2e::KeyExists(HKEY_LOCAL_MACHINE, kUserSettings));
+  // The result read, the key goes, and its parents with it, which hold nothing else.
+  EXPECT_FALSE(e2e::KeyExists(HKEY_LOCAL_MACHINE, kMarkRoot));
+}
+
+// A removal that leaves nothing ends with 0 and its log says what the clean-up deleted. Another
+// product's result beside this one's stays, and the folder that holds it.
+TEST_F(MsiProductRemovalReport, CleanRemovalEndsWith0AndItsLogSaysWhatWasDeleted) {
+  ASSERT_NO_FATAL_FAILURE(Install());
+  MakeApplicationSettings();
+  e2e::WriteText(install_ + "recent.ini", "made by the application");
+  const std::string other = std::string(kMarkParent) + "\\RateRefreshForWriters";
+  LeaveMark(other, 0, {"Uninstaller: exit code 0"}, SecondsAgo(5));
+
+  const DWORD exitCode = e2e::Run(MsiExec(), RemovalCommand(), 120000);
+
+  EXPECT_EQ(exitCode, 0u);
+  ExpectNothingOfTheProductLeft();
+  EXPECT_TRUE(e2e::PendingDeletions().empty());
+  const std::vector<std::string> lines = KitLines();
+  for (const std::string& line : {
+           std::string("NumiDeskHelpers: Uninstaller: sweep: 1 files deleted, 0 left"),
+           std::string("NumiDeskHelpers: Uninstaller: directory removed: \"") + install_ + "\"",
+           std::string("NumiDeskHelpers: Uninstaller: key deleted: HKLM\\") + kUserSettings,
+           std::string("NumiDeskHelpers: Uninstaller: exit code 0"),
+       }) {
+    EXPECT_GE(IndexOf(lines, line), 0) << line << " not in " << ::testing::PrintToString(lines);
+  }
+  EXPECT_TRUE(AnyStartsWith(lines, "NumiDeskHelpers: the clean-up ended with exit code 0"))
+      << ::testing::PrintToString(lines);
+  EXPECT_FALSE(e2e::KeyExists(HKEY_LOCAL_MACHINE, kMark));
+  EXPECT_EQ(e2e::GetValue(HKEY_LOCAL_MACHINE, other, "ExitCode").data, std::string(4, '\0'))
+      << "another product's result was touched";
+}
+
+// The clean-up ended before it left its result (here it is ended while it waits for a file in use):
+// a result that an earlier removal left, which says 3010, is not taken for this removal's, nor is
+// none at all; msiexec ends with 0, the log says that no result of this removal's clean-up was
+// there, and the earlier one is deleted.
+struct NoResultCase {
+  const char* name;
+  bool earlierResult;  // an earlier removal's result is there, written an hour ago
+  const char* line;    // the start of the log's line that says so
+};
+
+class MsiProductRemovalWithoutResult : public MsiProductRemovalReport,
+                                       public ::testing::WithParamInterface<NoResultCase> {};
+
+TEST_P(MsiProductRemovalWithoutResult, IsNoRestart) {
+  const NoResultCase& c = GetParam();
+  ASSERT_NO_FATAL_FAILURE(Install());
+  e2e::WriteText(install_ + "recent.ini", "made by the application");
+  const std::string earlierLine = "Uninstaller: deleted at the next restart: \"C:\\EarlierRemoval\\held.dat\"";
+  if (c.earlierResult) LeaveMark(kMark, 3010, {earlierLine, "Uninstaller: exit code 3010"}, SecondsAgo(3600));
+  ASSERT_NO_FATAL_FAILURE(Hold("recent.ini"));
+
+  e2e::Child msiexec = e2e::Start(MsiExec(), RemovalCommand());
+  // The clean-up runs once the package's files are gone; it waits for the held file until its deadline.
+  const bool cleaningUp = e2e::WaitUntil(
+      [&] { return !e2e::FileExists(install_ + "numiDesk.exe") && e2e::ProcessRunning("Uninstaller.exe"); }, 60000);
+  ASSERT_TRUE(cleaningUp) << "the clean-up did not start";
+  e2e::KillProcesses("Uninstaller.exe", 5000);
+  const DWORD exitCode = e2e::WaitExit(msiexec, 120000);
+
+  EXPECT_EQ(exitCode, 0u);
+  EXPECT_FALSE(ProductInstalled());
+  const std::vector<std::string> lines = KitLines();
+  EXPECT_TRUE(AnyStartsWith(lines, c.line)) << ::testing::PrintToString(lines);
+  EXPECT_EQ(IndexOf(lines, "NumiDeskHelpers: " + earlierLine), -1) << "an earlier removal's lines were taken";
+  EXPECT_FALSE(AnyStartsWith(lines, "NumiDeskHelpers: the clean-up ended with")) << ::testing::PrintToString(lines);
+  EXPECT_FALSE(e2e::KeyExists(HKEY_LOCAL_MACHINE, kMarkRoot));
+}
+
+const NoResultCase kNoResultCases[] = {
+    {"EarlierRemovalsResult", true, "NumiDeskHelpers: no result of this removal's clean-up: the one there (written at "},
+    {"NoResult", false, "NumiDeskHelpers: no result of this removal's clean-up: none was left"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, MsiProductRemovalWithoutResult, ::testing::ValuesIn(kNoResultCases),
+                         [](const ::testing::TestParamInfo<NoResultCase>& info) { return info.param.name; });
+
+// A package built from the kit with wixl and nothing else has an immediate clean-up, which would
+// remove nothing: it refuses to install, installs nothing, and says which step its build left out.
+TEST_F(MsiProductRemovalReport, PackageBuiltWithoutTheMsibuildStepRefusesToInstall) {
+  const std::string package = e2e::Fixture("numidesk_lite_wixl_only.msi");
+
+  const DWORD exitCode =
+      e2e::Run(MsiExec(), "msiexec /i \"" + package + "\" /qn /l*v \"" + log_ + "\"", 120000);
+
+  EXPECT_EQ(exitCode, 1603u);
+  EXPECT_FALSE(ProductInstalled());
+  EXPECT_FALSE(e2e::DirectoryExists(install_)) << "left: " << ::testing::PrintToString(e2e::ListFiles(install_));
+  EXPECT_FALSE(EntryExists());
+  EXPECT_FALSE(e2e::FileExists(WindowsDirectory() + "Uninstaller.exe")) << "the package chained its entry";
+  const std::string log = e2e::ReadText(log_);
+  EXPECT_NE(log.find("msibuild product.msi -q \"UPDATE CustomAction SET Type = 3698 WHERE Action = "
+                     "'NumiDeskHelpers_CleanUp'\""),
+            std::string::npos)
+      << log;
+  EXPECT_TRUE(AnyStartsWith(KitLines(), "NumiDeskHelpers: NumiDeskHelpers_CleanUp has type 2162, not a commit action"))
+      << ::testing::PrintToString(KitLines());
 }
 
 }  // namespace
