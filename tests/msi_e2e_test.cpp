@@ -685,4 +685,28 @@ TEST_F(MsiProductRemovalReport, PackageBuiltWithoutTheMsibuildStepRefusesToInsta
       << ::testing::PrintToString(KitLines());
 }
 
+
+// Removed while another program holds an installed file and one the application made (both left to
+// the restart: 3010), installed again before that restart, then restarted: every installed file is
+// there, and the product with it. The installation's -R withdrew what the removal left to the
+// restart in the folder, Windows Installer's own deletions there among them.
+TEST_F(MsiProductRemovalReport, InstalledAgainBeforeTheRestartKeepsEveryFile) {
+  ASSERT_NO_FATAL_FAILURE(Install());
+  e2e::WriteText(install_ + "recent.ini", "made by the application");
+  ASSERT_NO_FATAL_FAILURE(Hold("recent.ini"));
+  ASSERT_NO_FATAL_FAILURE(Hold("numiDesk.exe"));
+  EXPECT_EQ(e2e::Run(MsiExec(), RemovalCommand(), 120000), 3010u);
+  EXPECT_FALSE(ProductInstalled());
+  EXPECT_FALSE(e2e::PendingDeletions().empty());
+  for (e2e::Child& locker : lockers_) e2e::Kill(locker);
+  lockers_.clear();
+
+  ASSERT_NO_FATAL_FAILURE(Install());
+  e2e::RestartWindows();
+
+  EXPECT_TRUE(ProductInstalled());
+  EXPECT_TRUE(AllExist(install_, {"numiDesk.exe", "removal-note.exe", "Uninstaller.exe", "Setcopy.exe", "Quitter.exe"}))
+      << ::testing::PrintToString(e2e::ListFiles(install_));
+  EXPECT_TRUE(e2e::PendingDeletions().empty()) << ::testing::PrintToString(e2e::PendingDeletions());
+}
 }  // namespace
