@@ -59,7 +59,7 @@ exit_codes::CleanUpEnd CleanUp(const std::string& installationDirectory) {
                   trace::Decimal(GetLastError()));
       held.handle.reset();
       // After its files, so that it is empty when its turn comes at the restart.
-      if (swept.atRestart != 0 && DeleteAtRestart(WithoutTrailingBackslashes(installationDirectory, platform::SystemLeadByte))) {
+      if (swept.atRestart != 0 && DeleteAtRestart(paths::WithoutTrailingBackslashes(installationDirectory, platform::SystemLeadByte))) {
         trace::Line("directory removed at the next restart, once empty: ", Quoted(installationDirectory).c_str());
       }
     }

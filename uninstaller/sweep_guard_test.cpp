@@ -203,14 +203,6 @@ TEST(DrivePathOfAdminShare, MapsOnlyDriveLetterShares) {
   EXPECT_EQ(DrivePathOfAdminShare("C:\\Apps"), "C:\\Apps");
 }
 
-TEST(SamePath, FoldsAsciiButNotTrailBytes) {
-  // In code page 932, 0x83 0x61 and 0x83 0x41 are different characters.
-  EXPECT_FALSE(SamePath("C:\\\x83\x61", "C:\\\x83\x41", test_cp::Cp932LeadByte));
-  EXPECT_TRUE(SamePath("C:\\\x83\x61x", "c:\\\x83\x61X\\", test_cp::Cp932LeadByte));
-  // A trailing 0x5C that is a trail byte is part of the name, not a separator to drop.
-  EXPECT_FALSE(SamePath("C:\\\x95\x5C", "C:\\\x95", test_cp::Cp932LeadByte));
-}
-
 // Every share of this machine is refused: its folder is here under its own path, which the guard
 // judges; under the share's name it would be another folder to the guard.
 struct ShareCase {
@@ -228,20 +220,9 @@ TEST_P(ShareOfThisMachine, IsRefusedWhateverItShares) {
   EXPECT_EQ(verdict.reason, GetParam().reason);
   EXPECT_EQ(verdict.folder, GetParam().share);
   // The clean-up asks for the machine's names only for a share path: no other is ever refused here.
-  if (!IsSharePath(GetParam().path)) {
+  if (!paths::IsSharePath(GetParam().path)) {
     EXPECT_EQ(verdict.reason, V::Allowed);
   }
-}
-
-TEST(IsSharePath, TakesServerAndShareOnly) {
-  EXPECT_TRUE(IsSharePath("\\\\MYPC\\docs"));
-  EXPECT_TRUE(IsSharePath("\\\\srv\\C$\\Apps\\"));
-  EXPECT_FALSE(IsSharePath("\\\\srv"));
-  EXPECT_FALSE(IsSharePath("\\\\srv\\"));
-  EXPECT_FALSE(IsSharePath("\\\\?\\UNC\\srv\\docs"));
-  EXPECT_FALSE(IsSharePath("\\\\.\\C:\\Apps"));
-  EXPECT_FALSE(IsSharePath("C:\\Apps"));
-  EXPECT_FALSE(IsSharePath("\\Apps"));
 }
 
 const ShareCase kShareCases[] = {
@@ -267,16 +248,6 @@ TEST(DescribeShareOfThisMachine, NamesTheShare) {
 }
 
 }  // namespace
-
-TEST(PathOfFinalName, TakesOffTheDevicePrefix) {
-  EXPECT_EQ(PathOfFinalName("\\\\?\\C:\\Apps\\numiDesk"), "C:\\Apps\\numiDesk");
-  EXPECT_EQ(PathOfFinalName("\\\\?\\UNC\\srv\\share\\numiDesk"), "\\\\srv\\share\\numiDesk");
-  EXPECT_EQ(PathOfFinalName("\\\\?\\unc\\srv\\share"), "\\\\srv\\share");
-  EXPECT_EQ(PathOfFinalName("\\\\?\\UNCLE\\x"), "UNCLE\\x");
-  EXPECT_EQ(PathOfFinalName("C:\\Apps"), "C:\\Apps");
-  EXPECT_EQ(PathOfFinalName("\\\\.\\C:\\Apps"), "\\\\.\\C:\\Apps");
-  EXPECT_EQ(PathOfFinalName(""), "");
-}
 
 struct FinalPathCase {
   const char* name;

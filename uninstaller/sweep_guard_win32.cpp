@@ -176,7 +176,7 @@ struct Profile {
 void AddOnce(const std::string& folder, std::vector<std::string> redirected, std::vector<Profile>& profiles) {
   if (folder.empty()) return;
   for (Profile& known : profiles) {
-    if (SamePath(known.folder, folder, platform::SystemLeadByte)) {
+    if (paths::SamePath(known.folder, folder, platform::SystemLeadByte)) {
       known.redirected.insert(known.redirected.end(), redirected.begin(), redirected.end());
       return;
     }
@@ -201,7 +201,7 @@ void AddProfiles(const std::string& profilesFolder, std::vector<RefusedPlace>& p
       }
     }
     const std::string listed = ExpandedStringValue(list.get(), "ProfilesDirectory");
-    if (!SamePath(listed, profilesFolder, platform::SystemLeadByte)) profilesFolders.push_back(listed);
+    if (!paths::SamePath(listed, profilesFolder, platform::SystemLeadByte)) profilesFolders.push_back(listed);
     AddOnce(ExpandedStringValue(list.get(), "Public"), {}, profiles);
     AddOnce(ExpandedStringValue(list.get(), "Default"), {}, profiles);
   }
@@ -238,7 +238,7 @@ std::string ComparableFinalPath(const std::string& finalPath) {
 // Whether `path` is a share path under one of MachineNames(). The machine's names are asked only for
 // a share path.
 SweepVerdict JudgeShareHere(const std::string& path) {
-  if (!IsSharePath(path)) return SweepVerdict{SweepVerdict::Allowed, std::string()};
+  if (!paths::IsSharePath(path)) return SweepVerdict{SweepVerdict::Allowed, std::string()};
   return JudgeShare(path, MachineNames(), platform::SystemLeadByte);
 }
 
@@ -316,7 +316,7 @@ std::vector<RefusedPlace> ComparablePlaces(const std::vector<RefusedPlace>& plac
       comparable.push_back(RefusedPlace{platform::ComparablePath(place.folder), place.below});
     }
     // Where it leads, as another place of its own where that is another path.
-    if (!leadsTo.empty() && !SamePath(leadsTo, full, platform::SystemLeadByte)) {
+    if (!leadsTo.empty() && !paths::SamePath(leadsTo, full, platform::SystemLeadByte)) {
       comparable.push_back(RefusedPlace{ComparableFinalPath(leadsTo), place.below});
     }
   }
@@ -325,7 +325,7 @@ std::vector<RefusedPlace> ComparablePlaces(const std::vector<RefusedPlace>& plac
 
 HeldDirectory HoldInstallationDirectory(const std::string& installationDirectory) {
   // The path as written.
-  if (!IsFullPath(installationDirectory)) {
+  if (!paths::IsFullPath(installationDirectory)) {
     trace::Line(DescribeSweepVerdict(SweepVerdict{SweepVerdict::NotFullPath, std::string()}, installationDirectory).c_str());
     return HeldDirectory{};
   }
@@ -381,7 +381,7 @@ HeldDirectory HoldInstallationDirectory(const std::string& installationDirectory
   // Wine opens a Unix symbolic link's target, but reports the link by its name (written without the
   // trailing backslash, which would name what the link leads to).
   const DWORD named =
-      GetFileAttributesA(WithoutTrailingBackslashes(installationDirectory, platform::SystemLeadByte).c_str());
+      GetFileAttributesA(paths::WithoutTrailingBackslashes(installationDirectory, platform::SystemLeadByte).c_str());
   const bool isLink = ((attributes | (named == INVALID_FILE_ATTRIBUTES ? 0 : named)) & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
   const std::string linkTarget = isLink ? LinkTarget(installationDirectory, held.folder) : held.folder;
   const std::string finalPath = ComparableFinalPath(held.folder);
