@@ -251,6 +251,21 @@ SweepVerdict JudgeShare(const std::string& path, const std::vector<std::string>&
   return SweepVerdict{SweepVerdict::Allowed, std::string()};
 }
 
+char DriveLetterOf(const std::string& path) {
+  if (path.size() < 3 || !IsLetter(path[0]) || path[1] != ':' || path[2] != '\\') return 0;
+  return UpperAscii(path[0]);
+}
+
+FolderLocation LocationOf(const std::string& path, const DriveLocations& drives) {
+  if (paths::IsSharePath(path)) return FolderLocation::Network;
+  const char letter = DriveLetterOf(path);
+  return letter == 0 ? FolderLocation::Unknown : drives.letters[letter - 'A'];
+}
+
+bool OpensPlace(const std::string& directory, const std::string& place, const DriveLocations& drives) {
+  return LocationOf(directory, drives) != FolderLocation::Local || LocationOf(place, drives) != FolderLocation::Network;
+}
+
 std::string DescribeSweepVerdict(const SweepVerdict& verdict, const std::string& directory) {
   if (directory.empty()) return "sweep guard: no installation directory, nothing to sweep";
   const std::string quoted = "\"" + directory + "\"";

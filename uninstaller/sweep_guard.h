@@ -83,6 +83,32 @@ SweepVerdict JudgeSweep(const std::string& directory, const std::vector<RefusedP
 SweepVerdict JudgeShare(const std::string& path, const std::vector<std::string>& machineNames,
                         paths::LeadByteTest isLead);
 
+// Where a folder lies, as far as the guard reads the refused places.
+enum class FolderLocation {
+  Unknown,  // no drive letter or share, a drive of another kind (a CD), or a drive not asked about
+  Local,    // on a fixed or removable drive, or a RAM disk, of this machine
+  Network,  // a share path, or a network drive
+};
+
+// Where each drive letter lies, as the system tells it (GetDriveTypeA), by its upper-case letter.
+struct DriveLocations {
+  FolderLocation letters[26] = {};  // 'A' first
+};
+
+// The drive letter of "X:\...", upper-cased; 0 for any other path.
+char DriveLetterOf(const std::string& path);
+
+// Where `path` lies: a share path on the network, "X:\..." where its drive lies.
+FolderLocation LocationOf(const std::string& path, const DriveLocations& drives);
+
+// Whether the guard opens the refused place `place`, to compare it also by the folder it leads to,
+// when it judges `directory`: always, but where the directory lies on a local drive and the place on
+// the network. Such a place is compared as written: the directory is swept only when its final path
+// is its own path, on the local drive, and the final path of a place on the network is on the network
+// as well, so no place there can be that folder or hold it. Opening it could wait for a server that
+// cannot be reached.
+bool OpensPlace(const std::string& directory, const std::string& place, const DriveLocations& drives);
+
 // The verdict as a line of the trace, naming the directory and what it matched; for an empty
 // directory, that there is nothing to sweep.
 std::string DescribeSweepVerdict(const SweepVerdict& verdict, const std::string& directory);
