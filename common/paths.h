@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 namespace paths {
 
@@ -33,5 +34,38 @@ bool EndsWithOneOf(const std::string& path, const char* chars, LeadByteTest isLe
 // Appends "\" to a non-empty text whose last character is not "\"; empty stays empty.
 // A trail byte 0x5C of a double-byte character is no backslash, so it gets one appended.
 std::string AddSeparator(const std::string& dir, LeadByteTest isLead);
+
+// Whether `c` begins a double-byte character. No code page has a lead byte below 0x81, so an ASCII
+// byte (most of any path) is answered without asking the code page.
+bool StartsDoubleByte(char c, LeadByteTest isLead);
+
+// `c` upper-cased when it is an ASCII letter.
+char UpperAscii(char c);
+
+// ASCII letters upper-cased, trail bytes of double-byte characters left alone.
+std::string FoldCase(std::string text, LeadByteTest isLead);
+
+// For "\\server\share\rest": the length of "\\server\share", or 0 when it is no such path.
+std::size_t ShareRootLength(std::string_view path);
+
+// The path without its trailing backslashes (character-aware).
+std::string WithoutTrailingBackslashes(std::string path, LeadByteTest isLead);
+
+// "X:\..." or "\\server\share\..." (a device path such as \\?\ or \\.\ is none).
+bool IsFullPath(const std::string& path);
+
+// "\\server\share\..." alone.
+bool IsSharePath(const std::string& path);
+
+// A full path that names a drive root ("X:\") or a share root ("\\server\share").
+bool IsRootPath(const std::string& path, LeadByteTest isLead);
+
+// Equal as paths: ASCII letters compared without case (trail bytes of double-byte characters
+// exactly), trailing backslashes ignored.
+bool SamePath(const std::string& a, const std::string& b, LeadByteTest isLead);
+
+// The DOS path that a final path name stands for: "\\?\C:\x" gives "C:\x", "\\?\UNC\srv\share\x"
+// gives "\\srv\share\x"; any other text unchanged.
+std::string PathOfFinalName(const std::string& finalName);
 
 }  // namespace paths

@@ -64,4 +64,76 @@ TEST(FindLastOf, CountsFromOneAndSkipsTrailBytes) {
   EXPECT_EQ(paths::FindLastOf("\x81\x5C", "\\", paths::NoLeadBytes), 2u);
 }
 
+
+// What a path is as a whole: full, a share's, a root; and its trailing backslashes.
+struct WholePathCase {
+  const char* path;
+  paths::LeadByteTest isLead;
+  bool full;
+  bool share;
+  bool root;
+  const char* withoutTrailing;
+};
+
+class WholePath : public ::testing::TestWithParam<WholePathCase> {};
+
+TEST_P(WholePath, IsTakenAsWindowsTakesIt) {
+  const WholePathCase& c = GetParam();
+  EXPECT_EQ(paths::IsFullPath(c.path), c.full);
+  EXPECT_EQ(paths::IsSharePath(c.path), c.share);
+  EXPECT_EQ(paths::IsRootPath(c.path, c.isLead), c.root);
+  EXPECT_EQ(paths::WithoutTrailingBackslashes(c.path, c.isLead), c.withoutTrailing);
+}
+
+const WholePathCase kWholePathCases[] = {
+    {"C:\\Apps\\numiDesk\\", paths::NoLeadBytes, true, false, false, "C:\\Apps\\numiDesk"},
+    {"c:\\", paths::NoLeadBytes, true, false, true, "c:"},
+    {"C:\\\\\\", paths::NoLeadBytes, true, false, true, "C:"},
+    {"C:", paths::NoLeadBytes, false, false, true, "C:"},
+    {"C:Apps", paths::NoLeadBytes, false, false, false, "C:Apps"},
+    {"1:\\Apps", paths::NoLeadBytes, false, false, false, "1:\\Apps"},
+    {"\\\\srv\\share", paths::NoLeadBytes, true, true, true, "\\\\srv\\share"},
+    {"\\\\srv\\share\\\\", paths::NoLeadBytes, true, true, true, "\\\\srv\\share"},
+    {"\\\\srv\\share\\Apps", paths::NoLeadBytes, true, true, false, "\\\\srv\\share\\Apps"},
+    {"\\\\srv\\", paths::NoLeadBytes, false, false, false, "\\\\srv"},
+    {"\\\\?\\C:\\Apps", paths::NoLeadBytes, false, false, false, "\\\\?\\C:\\Apps"},
+    {"\\\\.\\pipe\\x", paths::NoLeadBytes, false, false, false, "\\\\.\\pipe\\x"},
+    {"\\Apps\\", paths::NoLeadBytes, false, false, false, "\\Apps"},
+    // Code page 932: the trail byte 0x5C of 0x95 0x5C is no backslash to drop.
+    {"C:\\\x95\x5C", test_cp::Cp932LeadByte, true, false, false, "C:\\\x95\x5C"},
+    {"C:\\\x95\x5C\\\\", test_cp::Cp932LeadByte, true, false, false, "C:\\\x95\x5C"},
+    {"C:\\\x95\x5C", paths::NoLeadBytes, true, false, false, "C:\\\x95"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, WholePath, ::testing::ValuesIn(kWholePathCases));
+
+TEST(SamePath, FoldsAsciiButNotTrailBytes) {
+  // In code page 932, 0x83 0x61 and 0x83 0x41 are different characters.
+  EXPECT_FALSE(paths::SamePath("C:\\\x83\x61", "C:\\\x83\x41", test_cp::Cp932LeadByte));
+  EXPECT_TRUE(paths::SamePath("C:\\\x83\x61x", "c:\\\x83\x61X\\", test_cp::Cp932LeadByte));
+  // A trailing 0x5C that is a trail byte is part of the name, not a separator to drop.
+  EXPECT_FALSE(paths::SamePath("C:\\\x95\x5C", "C:\\\x95", test_cp::Cp932LeadByte));
+}
+
+TEST(IsSharePath, TakesServerAndShareOnly) {
+  EXPECT_TRUE(paths::IsSharePath("\\\\MYPC\\docs"));
+  EXPECT_TRUE(paths::IsSharePath("\\\\srv\\C$\\Apps\\"));
+  EXPECT_FALSE(paths::IsSharePath("\\\\srv"));
+  EXPECT_FALSE(paths::IsSharePath("\\\\srv\\"));
+  EXPECT_FALSE(paths::IsSharePath("\\\\?\\UNC\\srv\\docs"));
+  EXPECT_FALSE(paths::IsSharePath("\\\\.\\C:\\Apps"));
+  EXPECT_FALSE(paths::IsSharePath("C:\\Apps"));
+  EXPECT_FALSE(paths::IsSharePath("\\Apps"));
+}
+
+TEST(PathOfFinalName, TakesOffTheDevicePrefix) {
+  EXPECT_EQ(paths::PathOfFinalName("\\\\?\\C:\\Apps\\numiDesk"), "C:\\Apps\\numiDesk");
+  EXPECT_EQ(paths::PathOfFinalName("\\\\?\\UNC\\srv\\share\\numiDesk"), "\\\\srv\\share\\numiDesk");
+  EXPECT_EQ(paths::PathOfFinalName("\\\\?\\unc\\srv\\share"), "\\\\srv\\share");
+  EXPECT_EQ(paths::PathOfFinalName("\\\\?\\UNCLE\\x"), "UNCLE\\x");
+  EXPECT_EQ(paths::PathOfFinalName("C:\\Apps"), "C:\\Apps");
+  EXPECT_EQ(paths::PathOfFinalName("\\\\.\\C:\\Apps"), "\\\\.\\C:\\Apps");
+  EXPECT_EQ(paths::PathOfFinalName(""), "");
+}
+
 }  // namespace

@@ -254,6 +254,19 @@ std::string OtherPersonsAppData() { return std::string(kOtherPerson) + "AppData\
 std::string OtherPersonsRoaming() { return std::string(kOtherPerson) + "AppData\\Roaming\\"; }
 std::string OtherPersonsLocal() { return std::string(kOtherPerson) + "AppData\\Local\\"; }
 std::string OtherPersonsTemp() { return std::string(kOtherPerson) + "AppData\\Local\\Temp\\"; }
+// The Start Menu, its Programs and Startup: the machine's, this account's and another person's.
+std::string CommonStartMenu() { return ShellFolder(CSIDL_COMMON_STARTMENU); }
+std::string CommonPrograms() { return ShellFolder(CSIDL_COMMON_PROGRAMS); }
+std::string CommonStartup() { return ShellFolder(CSIDL_COMMON_STARTUP); }
+std::string StartMenu() { return ShellFolder(CSIDL_STARTMENU); }
+std::string Programs() { return ShellFolder(CSIDL_PROGRAMS); }
+std::string Startup() { return ShellFolder(CSIDL_STARTUP); }
+std::string OtherPersonsStartMenu() { return std::string(kOtherPerson) + "AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\"; }
+std::string OtherPersonsPrograms() { return OtherPersonsStartMenu() + "Programs\\"; }
+std::string OtherPersonsStartup() { return OtherPersonsPrograms() + "Startup\\"; }
+// LocalLow, where a low-integrity program writes: this account's and another person's.
+std::string LocalLow() { return ShellFolder(CSIDL_PROFILE) + "AppData\\LocalLow\\"; }
+std::string OtherPersonsLocalLow() { return std::string(kOtherPerson) + "AppData\\LocalLow\\"; }
 // OneDrive of a work or school account, beside the personal one.
 std::string CompanyOneDrive() { return ShellFolder(CSIDL_PROFILE) + "OneDrive - Tessavon\\"; }
 // A profile listed outside the profiles folder.
@@ -268,6 +281,7 @@ const char kDownloadsValue[] = "{374DE290-123F-4565-9164-39C4925E467B}";
 const char kOtherPersonsHive[] = "S-1-5-21-1-2-3-1001";
 std::string OtherPersonsRedirectedDocuments() { return "C:\\suite-e2e\\other-documents\\"; }
 std::string OtherPersonsWorkDesktop() { return std::string(kOtherPerson) + "Work Desktop\\"; }
+std::string OtherPersonsRedirectedPrograms() { return "C:\\suite-e2e\\other-programs\\"; }
 
 struct PlaceCase {
   const char* name;
@@ -373,6 +387,22 @@ const PlaceCase kPlaceCases[] = {
      "%SystemDrive%\\users\\suite-other", false, "Personal", "C:\\suite-e2e\\other-documents"},
     {"BelowAnotherPersonsDesktopInTheirProfile", OtherPersonsWorkDesktop, "suite-guard-product\\",
      "%SystemDrive%\\users\\suite-other", false, "Desktop", "%USERPROFILE%\\Work Desktop"},
+    // The Start Menu, its Programs and Startup themselves: the machine's, this account's, another
+    // person's, and where that person's registry redirects them.
+    {"CommonStartMenu", CommonStartMenu, ""},
+    {"CommonPrograms", CommonPrograms, ""},
+    {"CommonStartup", CommonStartup, ""},
+    {"StartMenu", StartMenu, ""},
+    {"Programs", Programs, ""},
+    {"Startup", Startup, ""},
+    {"AnotherProfilesStartMenu", OtherPersonsStartMenu, "", "%SystemDrive%\\users\\suite-other"},
+    {"AnotherProfilesPrograms", OtherPersonsPrograms, "", "%SystemDrive%\\users\\suite-other"},
+    {"AnotherProfilesStartup", OtherPersonsStartup, "", "%SystemDrive%\\users\\suite-other"},
+    {"AnotherPersonsRedirectedPrograms", OtherPersonsRedirectedPrograms, "", "%SystemDrive%\\users\\suite-other",
+     false, "Programs", "C:\\suite-e2e\\other-programs"},
+    // LocalLow itself, this account's and another person's.
+    {"LocalLow", LocalLow, ""},
+    {"AnotherProfilesLocalLow", OtherPersonsLocalLow, "", "%SystemDrive%\\users\\suite-other"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, SweepGuardPlaces, ::testing::ValuesIn(kPlaceCases),
@@ -413,6 +443,46 @@ TEST_F(SweepGuard, APlaceReachedThroughALinkIsRefusedWhereItLeads) {
   EXPECT_TRUE(named) << "expected (letter case aside): " << refusal << "\ntrace:\n" << Show(lines);
 }
 
+// ---- Places on the network ----
+
+class SweepGuardNetwork : public SweepGuard {
+ protected:
+  void TearDown() override {
+    e2e::DeleteKeyTree(HKEY_USERS, kOtherPersonsHive);
+    SweepGuard::TearDown();
+  }
+};
+
+// A signed-in person's Documents is redirected to a share that cannot be reached, as on a laptop
+// away from its office. For a product on a local drive, that place is compared as written and not
+// opened, and the product's folder is swept; for a product on a share, every place is opened as
+// before (this one fails at once under Wine).
+TEST_F(SweepGuardNetwork, APlaceOnTheNetworkIsNotOpenedForADirectoryOnALocalDrive) {
+  ListProfile("%SystemDrive%\\users\\suite-other");
+  const std::string share = "\\\\suite-unreachable\\home\\suite-other\\Documents";
+  e2e::SetString(HKEY_USERS, std::string(kOtherPersonsHive) + "\\" + kUserShellFolders, "Personal", share,
+                 REG_EXPAND_SZ);
+  const std::string notOpened =
+      "Uninstaller: sweep guard: \"" + share + "\" lies on the network: compared as written, not opened";
+  const std::string directory = "C:\\suite-e2e\\network-product\\";
+  MakeFolders(directory);
+  PlaceFile(directory + "app.exe", "the product");
+
+  const Lines local = RunRemoval(directory);
+
+  EXPECT_FALSE(e2e::FileExists(directory + "app.exe"));
+  EXPECT_TRUE(std::find(local.begin(), local.end(), notOpened) != local.end()) << notOpened << "\n" << Show(local);
+  const std::string swept = "Uninstaller: sweep guard: \"" + directory + "\" may be swept";
+  EXPECT_TRUE(std::find(local.begin(), local.end(), swept) != local.end()) << swept << "\n" << Show(local);
+
+  const Lines remote = RunRemoval("\\\\suite-unreachable\\apps\\numiDesk\\");
+
+  EXPECT_TRUE(std::find(remote.begin(), remote.end(), notOpened) == remote.end()) << Show(remote);
+  EXPECT_FALSE(std::any_of(remote.begin(), remote.end(), [](const std::string& line) {
+    return line.find("Uninstaller: sweep: ") == 0 || line.find("\" may be swept") != std::string::npos;
+  })) << Show(remote);
+}
+
 // ---- What stays allowed: folders of applications, not of people ----
 
 struct AllowedCase {
@@ -448,6 +518,11 @@ const AllowedCase kAllowedCases[] = {
     // A per-user application folder in another person's application data.
     {"InAnotherProfilesRoaming", OtherPersonsRoaming, "%SystemDrive%\\users\\suite-other"},
     {"InAnotherProfilesLocal", OtherPersonsLocal, "%SystemDrive%\\users\\suite-other"},
+    // A product's shortcut folder in the Start Menu's Programs, and a per-user application folder in
+    // LocalLow.
+    {"InCommonPrograms", CommonPrograms},
+    {"InAnotherProfilesPrograms", OtherPersonsPrograms, "%SystemDrive%\\users\\suite-other"},
+    {"InAnotherProfilesLocalLow", OtherPersonsLocalLow, "%SystemDrive%\\users\\suite-other"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, SweepGuardAllowed, ::testing::ValuesIn(kAllowedCases),

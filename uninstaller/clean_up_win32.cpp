@@ -66,7 +66,7 @@ exit_codes::CleanUpEnd CleanUp(const std::string& installationDirectory) {
       trace::Line("directory kept: ", Quoted(installationDirectory).c_str(), ", error ", trace::Decimal(error));
       held.handle.reset();
       // After its files, so that it is empty when its turn comes at the restart.
-      if (swept.atRestart != 0 && DeleteAtRestart(WithoutTrailingBackslashes(installationDirectory, platform::SystemLeadByte))) {
+      if (swept.atRestart != 0 && DeleteAtRestart(paths::WithoutTrailingBackslashes(installationDirectory, platform::SystemLeadByte))) {
         trace::Line("directory removed at the next restart, once empty: ", Quoted(installationDirectory).c_str());
       } else if (error != ERROR_DIR_NOT_EMPTY) {
         // Not for what is left in it (names that begin with a dot, subfolders: by rule), but

@@ -17,7 +17,7 @@ bool IsNameInDirectory(HANDLE file, const std::string& path, const std::string& 
   const std::string finalPath = FinalPathOf(file);
   const std::string name = path.substr(paths::DirectoryPrefix(path, platform::SystemLeadByte).size());
   return !finalPath.empty() && !name.empty() &&
-         SamePath(finalPath, paths::AddSeparator(directory, platform::SystemLeadByte) + name, platform::SystemLeadByte);
+         paths::SamePath(finalPath, paths::AddSeparator(directory, platform::SystemLeadByte) + name, platform::SystemLeadByte);
 }
 
 // The attributes that keep a file from being deleted, or that the sweep resets all the same.
@@ -49,7 +49,7 @@ win::UniqueObject OpenExisting(const std::string& path, DWORD access, DWORD shar
 }
 
 std::string FinalPathOf(HANDLE handle) {
-  return PathOfFinalName(platform::ReadPath([&](char* buffer, DWORD size) {
+  return paths::PathOfFinalName(platform::ReadPath([&](char* buffer, DWORD size) {
     return GetFinalPathNameByHandleA(handle, buffer, size, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
   }));
 }

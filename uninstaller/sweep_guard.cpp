@@ -3,44 +3,18 @@
 #include <algorithm>
 #include <string_view>
 
+using paths::FoldCase;
+using paths::IsFullPath;
+using paths::IsRootPath;
+using paths::SamePath;
+using paths::ShareRootLength;
+using paths::StartsDoubleByte;
+using paths::UpperAscii;
+
 namespace {
 
 bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
-// Whether `c` begins a double-byte character. No code page has a lead byte below 0x81, so an ASCII
-// byte (most of any path) is answered without asking the code page.
-bool IsLead(char c, paths::LeadByteTest isLead) {
-  const auto byte = static_cast<unsigned char>(c);
-  return byte >= 0x80 && isLead(byte);
-}
-
-// `c` upper-cased when it is an ASCII letter.
-char UpperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
-// ASCII letters upper-cased, trail bytes of double-byte characters left alone.
-std::string FoldCase(std::string text, paths::LeadByteTest isLead) {
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (IsLead(text[i], isLead) && i + 1 < text.size()) {
-      ++i;
-      continue;
-    }
-    text[i] = UpperAscii(text[i]);
-  }
-  return text;
-}
-
-// For "\\server\share\rest": the length of "\\server\share", or 0 when it is no such path.
-std::size_t ShareRootLength(std::string_view path) {
-  if (path.size() < 2 || path[0] != '\\' || path[1] != '\\') return 0;
-  const std::size_t serverEnd = path.find('\\', 2);
-  if (serverEnd == std::string::npos || serverEnd == 2) return 0;
-  const std::string_view server = path.substr(2, serverEnd - 2);
-  if (server == "?" || server == ".") return 0;
-  std::size_t shareEnd = path.find('\\', serverEnd + 1);
-  if (shareEnd == std::string::npos) shareEnd = path.size();
-  if (shareEnd == serverEnd + 1) return 0;
-  return shareEnd;
-}
 
 // A path split as the guard compares it: its root and names, as pieces of the path read where they
 // stand (letter case as written; `Folded` and `SameNames` compare them upper-cased). A judgment
@@ -103,7 +77,7 @@ bool GuardSplit::AddNames(std::size_t from, paths::LeadByteTest isLead) {
   std::size_t start = from;  // where the name being read begins
   std::size_t trimmed = 0;   // its length so far without trailing dots and spaces
   for (std::size_t i = from; i < rest.size();) {
-    if (IsLead(rest[i], isLead) && i + 1 < rest.size()) {
+    if (StartsDoubleByte(rest[i], isLead) && i + 1 < rest.size()) {
       i += 2;  // a double-byte character, whatever its trail byte
       trimmed = i - start;
       continue;
@@ -134,7 +108,7 @@ bool GuardSplit::AddNames(std::size_t from, paths::LeadByteTest isLead) {
 bool SameFolded(std::string_view written, const std::string& folded, paths::LeadByteTest isLead) {
   if (written.size() != folded.size()) return false;
   for (std::size_t i = 0; i < written.size(); ++i) {
-    if (IsLead(written[i], isLead) && i + 1 < written.size()) {
+    if (StartsDoubleByte(written[i], isLead) && i + 1 < written.size()) {
       if (written[i] != folded[i] || written[i + 1] != folded[i + 1]) return false;
       ++i;
       continue;
@@ -154,21 +128,6 @@ bool SameNames(const GuardSplit& split, const std::vector<std::string>& names, b
   return true;
 }
 
-// The length of `path` without its trailing backslashes: up to the end of its last character that
-// is no backslash (a trail byte 0x5C is part of its character, no backslash).
-std::size_t LengthWithoutTrailingBackslashes(const std::string& path, paths::LeadByteTest isLead) {
-  // Whatever its characters, a path whose last byte is no "\" ends in no backslash.
-  if (path.empty() || path.back() != '\\') return path.size();
-  std::size_t length = 0;
-  for (std::size_t i = 0; i < path.size();) {
-    const bool pair = IsLead(path[i], isLead) && i + 1 < path.size();
-    const std::size_t next = i + (pair ? 2 : 1);
-    if (pair || path[i] != '\\') length = next;
-    i = next;
-  }
-  return length;
-}
-
 // For an administrative share "\\server\X$\rest": the length of its root "\\server\X$"; 0 for any
 // other path.
 std::size_t AdminShareRootLength(const std::string& path) {
@@ -181,31 +140,6 @@ std::size_t AdminShareRootLength(const std::string& path) {
 }
 
 }  // namespace
-
-std::string WithoutTrailingBackslashes(std::string path, paths::LeadByteTest isLead) {
-  path.resize(LengthWithoutTrailingBackslashes(path, isLead));
-  return path;
-}
-
-bool IsFullPath(const std::string& path) {
-  if (path.size() >= 3 && IsLetter(path[0]) && path[1] == ':' && path[2] == '\\') return true;
-  return IsSharePath(path);
-}
-
-bool IsSharePath(const std::string& path) { return ShareRootLength(path) != 0; }
-
-bool IsRootPath(const std::string& path, paths::LeadByteTest isLead) {
-  // Judged often: the path is read in place, not copied.
-  const std::string_view trimmed = std::string_view(path).substr(0, LengthWithoutTrailingBackslashes(path, isLead));
-  if (trimmed.size() == 2 && IsLetter(trimmed[0]) && trimmed[1] == ':') return true;
-  const std::size_t share = ShareRootLength(trimmed);
-  return share != 0 && share == trimmed.size();
-}
-
-bool SamePath(const std::string& a, const std::string& b, paths::LeadByteTest isLead) {
-  return FoldCase(WithoutTrailingBackslashes(a, isLead), isLead) ==
-         FoldCase(WithoutTrailingBackslashes(b, isLead), isLead);
-}
 
 std::string DrivePathOfAdminShare(const std::string& path) {
   const std::size_t share = AdminShareRootLength(path);
@@ -258,7 +192,7 @@ SweepVerdict JudgeSweep(const std::string& directory, const std::vector<GuardedP
   if (IsRootPath(directory, isLead)) return SweepVerdict{SweepVerdict::Root, directory};
   // Read character by character only where some byte is ":" (which may be a trail byte).
   if (directory.find(':', 2) != std::string::npos) {
-    for (std::size_t i = 2; i < directory.size(); i += IsLead(directory[i], isLead) ? 2 : 1) {
+    for (std::size_t i = 2; i < directory.size(); i += StartsDoubleByte(directory[i], isLead) ? 2 : 1) {
       if (directory[i] == ':') return SweepVerdict{SweepVerdict::Stream, std::string()};
     }
   }
@@ -317,6 +251,21 @@ SweepVerdict JudgeShare(const std::string& path, const std::vector<std::string>&
   return SweepVerdict{SweepVerdict::Allowed, std::string()};
 }
 
+char DriveLetterOf(const std::string& path) {
+  if (path.size() < 3 || !IsLetter(path[0]) || path[1] != ':' || path[2] != '\\') return 0;
+  return UpperAscii(path[0]);
+}
+
+FolderLocation LocationOf(const std::string& path, const DriveLocations& drives) {
+  if (paths::IsSharePath(path)) return FolderLocation::Network;
+  const char letter = DriveLetterOf(path);
+  return letter == 0 ? FolderLocation::Unknown : drives.letters[letter - 'A'];
+}
+
+bool OpensPlace(const std::string& directory, const std::string& place, const DriveLocations& drives) {
+  return LocationOf(directory, drives) != FolderLocation::Local || LocationOf(place, drives) != FolderLocation::Network;
+}
+
 std::string DescribeSweepVerdict(const SweepVerdict& verdict, const std::string& directory) {
   if (directory.empty()) return "sweep guard: no installation directory, nothing to sweep";
   const std::string quoted = "\"" + directory + "\"";
@@ -338,17 +287,6 @@ std::string DescribeSweepVerdict(const SweepVerdict& verdict, const std::string&
              "\" of this machine, whose folder is here under its own path";
   }
   return std::string();
-}
-
-std::string PathOfFinalName(const std::string& finalName) {
-  const std::string device = "\\\\?\\";
-  if (finalName.compare(0, device.size(), device) != 0) return finalName;
-  const std::string rest = finalName.substr(device.size());
-  if (rest.size() >= 4 && (rest[0] == 'U' || rest[0] == 'u') && (rest[1] == 'N' || rest[1] == 'n') &&
-      (rest[2] == 'C' || rest[2] == 'c') && rest[3] == '\\') {
-    return "\\\\" + rest.substr(4);
-  }
-  return rest;
 }
 
 FinalPathVerdict JudgeFinalPath(bool isLink, const std::string& directory, const std::string& finalPath,

@@ -8,22 +8,6 @@
 
 #include "paths.h"
 
-// The path without its trailing backslashes (character-aware).
-std::string WithoutTrailingBackslashes(std::string path, paths::LeadByteTest isLead);
-
-// "X:\..." or "\\server\share\..." (a device path such as \\?\ or \\.\ is none).
-bool IsFullPath(const std::string& path);
-
-// "\\server\share\..." alone.
-bool IsSharePath(const std::string& path);
-
-// A full path that names a drive root ("X:\") or a share root ("\\server\share").
-bool IsRootPath(const std::string& path, paths::LeadByteTest isLead);
-
-// Equal as paths: ASCII letters compared without case (trail bytes of double-byte characters
-// exactly), trailing backslashes ignored.
-bool SamePath(const std::string& a, const std::string& b, paths::LeadByteTest isLead);
-
 // A folder the clean-up must never sweep; with `below`, no folder inside it either (the Windows
 // directory, a person's Desktop or Documents). Without it, a folder inside stays allowed (Program
 // Files\numiDesk, a per-user application folder inside a profile).
@@ -36,7 +20,7 @@ struct RefusedPlace {
 // "\\SERVER\SHARE"), then each name. "\" and "/" separate, repeated separators count once, "."
 // and ".." are resolved as Windows resolves them (never above the root), the trailing dots and
 // spaces of a name are dropped, and ASCII letters are upper-cased (trail bytes of double-byte
-// characters left alone). Empty when the path is no full path (see IsFullPath), when a name is
+// characters left alone). Empty when the path is no full path (see paths::IsFullPath), when a name is
 // made of dots and spaces only (other than "." and ".."), which no folder is named, or when a name
 // holds ":" (a stream of a folder, "Documents::$INDEX_ALLOCATION", which Windows opens as the folder).
 std::vector<std::string> GuardNames(const std::string& path, paths::LeadByteTest isLead);
@@ -99,13 +83,35 @@ SweepVerdict JudgeSweep(const std::string& directory, const std::vector<RefusedP
 SweepVerdict JudgeShare(const std::string& path, const std::vector<std::string>& machineNames,
                         paths::LeadByteTest isLead);
 
+// Where a folder lies, as far as the guard reads the refused places.
+enum class FolderLocation {
+  Unknown,  // no drive letter or share, a drive of another kind (a CD), or a drive not asked about
+  Local,    // on a fixed or removable drive, or a RAM disk, of this machine
+  Network,  // a share path, or a network drive
+};
+
+// Where each drive letter lies, as the system tells it (GetDriveTypeA), by its upper-case letter.
+struct DriveLocations {
+  FolderLocation letters[26] = {};  // 'A' first
+};
+
+// The drive letter of "X:\...", upper-cased; 0 for any other path.
+char DriveLetterOf(const std::string& path);
+
+// Where `path` lies: a share path on the network, "X:\..." where its drive lies.
+FolderLocation LocationOf(const std::string& path, const DriveLocations& drives);
+
+// Whether the guard opens the refused place `place`, to compare it also by the folder it leads to,
+// when it judges `directory`: always, but where the directory lies on a local drive and the place on
+// the network. Such a place is compared as written: the directory is swept only when its final path
+// is its own path, on the local drive, and the final path of a place on the network is on the network
+// as well, so no place there can be that folder or hold it. Opening it could wait for a server that
+// cannot be reached.
+bool OpensPlace(const std::string& directory, const std::string& place, const DriveLocations& drives);
+
 // The verdict as a line of the trace, naming the directory and what it matched; for an empty
 // directory, that there is nothing to sweep.
 std::string DescribeSweepVerdict(const SweepVerdict& verdict, const std::string& directory);
-
-// The DOS path that a final path name stands for: "\\?\C:\x" gives "C:\x", "\\?\UNC\srv\share\x"
-// gives "\\srv\share\x"; any other text unchanged.
-std::string PathOfFinalName(const std::string& finalName);
 
 // The verdict on the folder that the installation directory really is, once opened: the path as
 // written may pass the guard and still lead somewhere else.
@@ -121,7 +127,7 @@ struct FinalPathVerdict {
 };
 
 // `directory` is the installation directory as judged, `finalPath` the folder that it opened as
-// (PathOfFinalName of its final path); both normalized as for JudgeSweep.
+// (paths::PathOfFinalName of its final path); both normalized as for JudgeSweep.
 FinalPathVerdict JudgeFinalPath(bool isLink, const std::string& directory, const std::string& finalPath,
                                 const std::vector<RefusedPlace>& places, paths::LeadByteTest isLead);
 

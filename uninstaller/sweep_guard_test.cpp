@@ -13,6 +13,13 @@ const std::vector<RefusedPlace> kShared = {
     {"C:\\users\\Public\\Documents", false}, {"C:\\users\\bob", false},
     {"C:\\users\\bob\\Downloads", true}, {"\\\\files\\home\\bob\\Documents", true},
     {"C:\\windows\\system32", true},     {"C:\\windows\\Temp", false},
+    // The machine's Start Menu, its Programs and Startup, and a person's LocalLow and Programs refuse
+    // only themselves: a product's shortcut folder and a per-user application folder stay allowed.
+    {"C:\\ProgramData\\Microsoft\\Windows\\Start Menu", false},
+    {"C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs", false},
+    {"C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs\\Startup", false},
+    {"C:\\users\\bob\\AppData\\LocalLow", false},
+    {"C:\\users\\bob\\AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs", false},
 };
 
 using V = SweepVerdict;
@@ -101,6 +108,19 @@ const SweepCase kSweepCases[] = {
     {"RootThroughAdminShare", "\\\\127.0.0.1\\c$\\", false, V::Root, "\\\\127.0.0.1\\c$\\"},
     {"ProductThroughAdminShare", "\\\\srv\\C$\\Apps\\numiDesk\\", true, V::Allowed, ""},
     {"OrdinaryShareNamedLikeAFolder", "\\\\srv\\windows\\x\\", true, V::Allowed, ""},
+    {"CommonStartMenu", "c:\\programdata\\microsoft\\windows\\start menu\\", false, V::SharedFolder,
+     "C:\\ProgramData\\Microsoft\\Windows\\Start Menu"},
+    {"CommonProgramsWithATrailingDot", "C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs.\\", false,
+     V::SharedFolder, "C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs"},
+    {"CommonStartup", "C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs\\STARTUP", false, V::SharedFolder,
+     "C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs\\Startup"},
+    {"ShortcutFolderInCommonPrograms", "C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs\\numiDesk\\", true,
+     V::Allowed, ""},
+    {"PersonsLocalLow", "C:\\Users\\Bob\\AppData\\LocalLow\\", false, V::SharedFolder,
+     "C:\\users\\bob\\AppData\\LocalLow"},
+    {"InsidePersonsLocalLow", "C:\\users\\bob\\AppData\\LocalLow\\numiDesk", true, V::Allowed, ""},
+    {"PersonsProgramsThroughDotDot", "C:\\users\\bob\\AppData\\Local\\..\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs",
+     false, V::SharedFolder, "C:\\users\\bob\\AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, SweepGuard, ::testing::ValuesIn(kSweepCases),
@@ -203,14 +223,6 @@ TEST(DrivePathOfAdminShare, MapsOnlyDriveLetterShares) {
   EXPECT_EQ(DrivePathOfAdminShare("C:\\Apps"), "C:\\Apps");
 }
 
-TEST(SamePath, FoldsAsciiButNotTrailBytes) {
-  // In code page 932, 0x83 0x61 and 0x83 0x41 are different characters.
-  EXPECT_FALSE(SamePath("C:\\\x83\x61", "C:\\\x83\x41", test_cp::Cp932LeadByte));
-  EXPECT_TRUE(SamePath("C:\\\x83\x61x", "c:\\\x83\x61X\\", test_cp::Cp932LeadByte));
-  // A trailing 0x5C that is a trail byte is part of the name, not a separator to drop.
-  EXPECT_FALSE(SamePath("C:\\\x95\x5C", "C:\\\x95", test_cp::Cp932LeadByte));
-}
-
 // Every share of this machine is refused: its folder is here under its own path, which the guard
 // judges; under the share's name it would be another folder to the guard.
 struct ShareCase {
@@ -228,20 +240,9 @@ TEST_P(ShareOfThisMachine, IsRefusedWhateverItShares) {
   EXPECT_EQ(verdict.reason, GetParam().reason);
   EXPECT_EQ(verdict.folder, GetParam().share);
   // The clean-up asks for the machine's names only for a share path: no other is ever refused here.
-  if (!IsSharePath(GetParam().path)) {
+  if (!paths::IsSharePath(GetParam().path)) {
     EXPECT_EQ(verdict.reason, V::Allowed);
   }
-}
-
-TEST(IsSharePath, TakesServerAndShareOnly) {
-  EXPECT_TRUE(IsSharePath("\\\\MYPC\\docs"));
-  EXPECT_TRUE(IsSharePath("\\\\srv\\C$\\Apps\\"));
-  EXPECT_FALSE(IsSharePath("\\\\srv"));
-  EXPECT_FALSE(IsSharePath("\\\\srv\\"));
-  EXPECT_FALSE(IsSharePath("\\\\?\\UNC\\srv\\docs"));
-  EXPECT_FALSE(IsSharePath("\\\\.\\C:\\Apps"));
-  EXPECT_FALSE(IsSharePath("C:\\Apps"));
-  EXPECT_FALSE(IsSharePath("\\Apps"));
 }
 
 const ShareCase kShareCases[] = {
@@ -267,16 +268,6 @@ TEST(DescribeShareOfThisMachine, NamesTheShare) {
 }
 
 }  // namespace
-
-TEST(PathOfFinalName, TakesOffTheDevicePrefix) {
-  EXPECT_EQ(PathOfFinalName("\\\\?\\C:\\Apps\\numiDesk"), "C:\\Apps\\numiDesk");
-  EXPECT_EQ(PathOfFinalName("\\\\?\\UNC\\srv\\share\\numiDesk"), "\\\\srv\\share\\numiDesk");
-  EXPECT_EQ(PathOfFinalName("\\\\?\\unc\\srv\\share"), "\\\\srv\\share");
-  EXPECT_EQ(PathOfFinalName("\\\\?\\UNCLE\\x"), "UNCLE\\x");
-  EXPECT_EQ(PathOfFinalName("C:\\Apps"), "C:\\Apps");
-  EXPECT_EQ(PathOfFinalName("\\\\.\\C:\\Apps"), "\\\\.\\C:\\Apps");
-  EXPECT_EQ(PathOfFinalName(""), "");
-}
 
 struct FinalPathCase {
   const char* name;
@@ -320,3 +311,73 @@ const FinalPathCase kFinalPathCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Table, FinalPath, ::testing::ValuesIn(kFinalPathCases),
                          [](const ::testing::TestParamInfo<FinalPathCase>& info) { return info.param.name; });
+
+namespace {
+
+// Which refused places the Windows half opens, given where the installation directory lies: every
+// one, but a place on the network where the directory is on a local drive.
+struct OpensCase {
+  const char* name;
+  const char* directory;
+  const char* place;
+  bool opens;
+};
+
+// C: fixed, E: removable, M: a RAM disk, H: a network drive, R: a CD; any other letter not asked.
+DriveLocations TestDrives() {
+  DriveLocations drives;
+  drives.letters['C' - 'A'] = FolderLocation::Local;
+  drives.letters['E' - 'A'] = FolderLocation::Local;
+  drives.letters['M' - 'A'] = FolderLocation::Local;
+  drives.letters['H' - 'A'] = FolderLocation::Network;
+  drives.letters['R' - 'A'] = FolderLocation::Unknown;
+  return drives;
+}
+
+class OpensPlaces : public ::testing::TestWithParam<OpensCase> {};
+
+TEST_P(OpensPlaces, AllButANetworkPlaceForALocalDirectory) {
+  const OpensCase& c = GetParam();
+  EXPECT_EQ(OpensPlace(c.directory, c.place, TestDrives()), c.opens);
+}
+
+const OpensCase kOpensCases[] = {
+    {"LocalPlace", "C:\\Program Files\\numiDesk\\", "C:\\Users\\bob\\Documents", true},
+    {"PlaceOnAnotherLocalDrive", "C:\\Program Files\\numiDesk\\", "E:\\Music", true},
+    {"PlaceOnARamDisk", "C:\\Program Files\\numiDesk\\", "M:\\Temp", true},
+    {"PlaceOnAShare", "C:\\Program Files\\numiDesk\\", "\\\\files\\home\\bob\\Documents", false},
+    {"PlaceOnANetworkDrive", "C:\\Program Files\\numiDesk\\", "H:\\Documents", false},
+    {"PlaceOnANetworkDriveInLowerCase", "c:\\Apps\\numiDesk", "h:\\documents", false},
+    {"DirectoryOnARemovableDrive", "E:\\numiDesk\\", "\\\\files\\home\\bob\\Documents", false},
+    {"DirectoryOnARamDisk", "m:\\numiDesk\\", "H:\\Documents", false},
+    {"PlaceOnACd", "C:\\Program Files\\numiDesk\\", "R:\\Setups", true},
+    {"PlaceOnADriveNotKnown", "C:\\Program Files\\numiDesk\\", "Q:\\Documents", true},
+    {"PlaceAsADevicePath", "C:\\Program Files\\numiDesk\\", "\\\\?\\UNC\\files\\home", true},
+    {"PlaceRelative", "C:\\Program Files\\numiDesk\\", "Documents", true},
+    // Where the directory is not on a local drive, every place is opened.
+    {"DirectoryOnAShare", "\\\\srv\\apps\\numiDesk\\", "\\\\files\\home\\bob\\Documents", true},
+    {"DirectoryOnANetworkDrive", "H:\\Apps\\numiDesk\\", "H:\\Documents", true},
+    {"DirectoryThroughAnAdminShare", "\\\\srv\\C$\\Apps\\numiDesk\\", "\\\\files\\home", true},
+    {"DirectoryOnACd", "R:\\numiDesk\\", "\\\\files\\home", true},
+    {"DirectoryOnADriveNotKnown", "Q:\\numiDesk\\", "H:\\Documents", true},
+    {"DirectoryAsADevicePath", "\\\\?\\C:\\Apps\\numiDesk\\", "\\\\files\\home", true},
+    {"DirectoryDriveRelative", "C:numiDesk\\", "\\\\files\\home", true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, OpensPlaces, ::testing::ValuesIn(kOpensCases),
+                         [](const ::testing::TestParamInfo<OpensCase>& info) { return info.param.name; });
+
+TEST(LocationOf, TakesTheDriveOfADrivePathAndTheNetworkForAShare) {
+  const DriveLocations drives = TestDrives();
+  EXPECT_EQ(LocationOf("C:\\Apps", drives), FolderLocation::Local);
+  EXPECT_EQ(LocationOf("h:\\Apps", drives), FolderLocation::Network);
+  EXPECT_EQ(LocationOf("\\\\srv\\share", drives), FolderLocation::Network);
+  EXPECT_EQ(LocationOf("\\\\srv\\", drives), FolderLocation::Unknown);
+  EXPECT_EQ(LocationOf("C:", drives), FolderLocation::Unknown);
+  EXPECT_EQ(LocationOf("", drives), FolderLocation::Unknown);
+  EXPECT_EQ(DriveLetterOf("e:\\x"), 'E');
+  EXPECT_EQ(DriveLetterOf("1:\\x"), 0);
+  EXPECT_EQ(DriveLetterOf("\\\\srv\\C$\\x"), 0);
+}
+
+}  // namespace

@@ -117,40 +117,60 @@ const char* const kPersonalFolderNames[] = {"Desktop", "Documents", "Downloads",
                                             "Videos",  "Favorites", "OneDrive",  "My Documents"};
 
 // Where a profile's person redirected their folders, as their own registry says, when it is loaded
-// (a person signed in, or the account this program runs as). A profile's registry that is not
-// loaded is not loaded for this: its folders count by their names inside the profile. Only paths
-// of the profile itself ("%USERPROFILE%\...") and plain paths are taken; a path with any other
-// variable would need that person's environment.
-std::vector<std::string> RedirectedFolders(const std::string& sid, const std::string& profile) {
-  std::vector<std::string> folders;
+// (a person signed in, or the account this program runs as): their own folders with everything
+// inside them, their Start Menu, its Programs and Startup and their LocalLow themselves. A profile's
+// registry that is not loaded is not loaded for this: its folders count by their names inside the
+// profile. Only paths of the profile itself ("%USERPROFILE%\...") and plain paths are taken; a path
+// with any other variable would need that person's environment.
+std::vector<RefusedPlace> RedirectedFolders(const std::string& sid, const std::string& profile) {
+  std::vector<RefusedPlace> folders;
   win::UniqueKey key;
   const std::string path = sid + "\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
   if (RegOpenKeyExA(HKEY_USERS, path.c_str(), 0, KEY_QUERY_VALUE | kRegistryView, key.put()) != ERROR_SUCCESS) {
     return folders;
   }
-  const char* const values[] = {"Desktop", "Personal", "My Pictures", "My Music", "My Video", "Favorites",
-                                "{374DE290-123F-4565-9164-39C4925E467B}"};  // the last: Downloads
+  struct Value {
+    const char* name;
+    bool below;
+  };
+  const Value values[] = {
+      {"Desktop", true},     {"Personal", true},  {"My Pictures", true}, {"My Music", true},
+      {"My Video", true},    {"Favorites", true},
+      {"{374DE290-123F-4565-9164-39C4925E467B}", true},   // Downloads
+      {"Start Menu", false}, {"Programs", false}, {"Startup", false},
+      {"{A520A1A4-1780-4FF6-BD18-167343C5AF16}", false},  // LocalLow
+  };
   const std::string variable = "%USERPROFILE%";
-  for (const char* value : values) {
-    const std::string stored = StoredStringValue(key.get(), value);
+  for (const Value& value : values) {
+    const std::string stored = StoredStringValue(key.get(), value.name);
     if (StartsWithNoCase(stored, variable)) {
-      folders.push_back(profile + stored.substr(variable.size()));
+      folders.push_back(RefusedPlace{profile + stored.substr(variable.size()), value.below});
     } else if (!stored.empty() && stored.find('%') == std::string::npos) {
-      folders.push_back(stored);
+      folders.push_back(RefusedPlace{stored, value.below});
     }
   }
   return folders;
 }
 
-// The application-data folders of a profile, and its temporary folder: refused themselves, whoever
-// runs the clean-up (as SYSTEM, the running account's own are SYSTEM's); a per-user application's
-// folder inside them stays allowed.
-const char* const kProfileDataFolderNames[] = {"AppData", "AppData\\Local", "AppData\\Roaming", "AppData\\Local\\Temp"};
+// The application-data folders of a profile, its temporary folder, and its Start Menu with its
+// Programs and Startup: refused themselves, whoever runs the clean-up (as SYSTEM, the running
+// account's own are SYSTEM's); a per-user application's folder, or a product's shortcut folder,
+// inside them stays allowed.
+const char* const kProfileDataFolderNames[] = {
+    "AppData",
+    "AppData\\Local",
+    "AppData\\LocalLow",
+    "AppData\\Roaming",
+    "AppData\\Local\\Temp",
+    "AppData\\Roaming\\Microsoft\\Windows\\Start Menu",
+    "AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs",
+    "AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs\\Startup",
+};
 
-// A profile: its root and its application-data folders refused themselves (the per-user
-// application folders inside them stay allowed), and its person's folders with everything inside
-// them.
-void AddProfile(const std::string& profile, const std::vector<std::string>& redirected,
+// A profile: its root, its application-data folders and its Start Menu refused themselves (the
+// per-user application folders inside them stay allowed), and its person's folders with everything
+// inside them; each redirected folder as its value says.
+void AddProfile(const std::string& profile, const std::vector<RefusedPlace>& redirected,
                 std::vector<RefusedPlace>& places) {
   if (profile.empty()) return;
   places.push_back(RefusedPlace{profile, false});
@@ -162,21 +182,21 @@ void AddProfile(const std::string& profile, const std::vector<std::string>& redi
       places.push_back(RefusedPlace{child, true});
     }
   }
-  for (const std::string& folder : redirected) places.push_back(RefusedPlace{folder, true});
+  places.insert(places.end(), redirected.begin(), redirected.end());
 }
 
 // A profile, and where its person's folders are redirected.
 struct Profile {
   std::string folder;
-  std::vector<std::string> redirected;
+  std::vector<RefusedPlace> redirected;
 };
 
 // Each profile once, however many sources name it (the machine's list, its public and default
 // profiles, the profiles folder), so that its folder is listed once.
-void AddOnce(const std::string& folder, std::vector<std::string> redirected, std::vector<Profile>& profiles) {
+void AddOnce(const std::string& folder, std::vector<RefusedPlace> redirected, std::vector<Profile>& profiles) {
   if (folder.empty()) return;
   for (Profile& known : profiles) {
-    if (SamePath(known.folder, folder, platform::SystemLeadByte)) {
+    if (paths::SamePath(known.folder, folder, platform::SystemLeadByte)) {
       known.redirected.insert(known.redirected.end(), redirected.begin(), redirected.end());
       return;
     }
@@ -201,7 +221,7 @@ void AddProfiles(const std::string& profilesFolder, std::vector<RefusedPlace>& p
       }
     }
     const std::string listed = ExpandedStringValue(list.get(), "ProfilesDirectory");
-    if (!SamePath(listed, profilesFolder, platform::SystemLeadByte)) profilesFolders.push_back(listed);
+    if (!paths::SamePath(listed, profilesFolder, platform::SystemLeadByte)) profilesFolders.push_back(listed);
     AddOnce(ExpandedStringValue(list.get(), "Public"), {}, profiles);
     AddOnce(ExpandedStringValue(list.get(), "Default"), {}, profiles);
   }
@@ -238,8 +258,40 @@ std::string ComparableFinalPath(const std::string& finalPath) {
 // Whether `path` is a share path under one of MachineNames(). The machine's names are asked only for
 // a share path.
 SweepVerdict JudgeShareHere(const std::string& path) {
-  if (!IsSharePath(path)) return SweepVerdict{SweepVerdict::Allowed, std::string()};
+  if (!paths::IsSharePath(path)) return SweepVerdict{SweepVerdict::Allowed, std::string()};
   return JudgeShare(path, MachineNames(), platform::SystemLeadByte);
+}
+
+// Where the drive `letter` lies, as GetDriveTypeA tells it.
+FolderLocation LocationOfDrive(char letter) {
+  const char root[] = {letter, ':', '\\', '\0'};
+  switch (GetDriveTypeA(root)) {
+    case DRIVE_FIXED:
+    case DRIVE_REMOVABLE:
+    case DRIVE_RAMDISK:
+      return FolderLocation::Local;
+    case DRIVE_REMOTE:
+      return FolderLocation::Network;
+    default:
+      return FolderLocation::Unknown;
+  }
+}
+
+// The drives that OpensPlace needs to know of, each asked once: the directory's, and where that is a
+// local drive, every other drive a place is on. Where the directory is not on a local drive, every
+// place is opened, and no other drive is asked.
+DriveLocations DrivesToKnow(const std::string& directory, const std::vector<RefusedPlace>& places) {
+  DriveLocations drives;
+  bool asked[26] = {};
+  const auto ask = [&](char letter) {
+    if (letter == 0 || asked[letter - 'A']) return;
+    asked[letter - 'A'] = true;
+    drives.letters[letter - 'A'] = LocationOfDrive(letter);
+  };
+  ask(DriveLetterOf(directory));
+  if (LocationOf(directory, drives) != FolderLocation::Local) return drives;
+  for (const RefusedPlace& place : places) ask(DriveLetterOf(place.folder));
+  return drives;
 }
 
 }  // namespace
@@ -263,8 +315,11 @@ std::vector<RefusedPlace> RefusedPlaces() {
   const int shared[] = {
       CSIDL_PROGRAM_FILES,        CSIDL_PROGRAM_FILESX86, CSIDL_PROGRAM_FILES_COMMON, CSIDL_PROGRAM_FILES_COMMONX86,
       CSIDL_COMMON_APPDATA,       CSIDL_PROFILE,          CSIDL_APPDATA,              CSIDL_LOCAL_APPDATA,
+      CSIDL_COMMON_STARTMENU,     CSIDL_COMMON_PROGRAMS,  CSIDL_COMMON_STARTUP,       CSIDL_STARTMENU,
+      CSIDL_PROGRAMS,             CSIDL_STARTUP,
   };
   for (int csidl : shared) places.push_back(RefusedPlace{FolderOf(csidl), false});
+  places.push_back(RefusedPlace{KnownFolderOf(FOLDERID_LocalAppDataLow), false});
   // The running account's own folders and the public ones, wherever they are redirected, with
   // everything inside them.
   const int personal[] = {
@@ -301,10 +356,16 @@ std::vector<RefusedPlace> RefusedPlaces() {
   return distinct;
 }
 
-std::vector<RefusedPlace> ComparablePlaces(const std::vector<RefusedPlace>& places) {
+std::vector<RefusedPlace> ComparablePlaces(const std::vector<RefusedPlace>& places, const std::string& directory) {
+  const DriveLocations drives = DrivesToKnow(directory, places);
   std::vector<RefusedPlace> comparable;
   for (const RefusedPlace& place : places) {
     const std::string full = platform::FullPathOf(place.folder);
+    if (!OpensPlace(directory, place.folder, drives)) {
+      trace::Line("sweep guard: ", Quoted(place.folder).c_str(), " lies on the network: compared as written, not opened");
+      comparable.push_back(RefusedPlace{platform::UpperCase(full), place.below});
+      continue;
+    }
     const win::UniqueObject followed = OpenFollowingLinks(place.folder);
     const bool notThere = !followed && IsNotThere(GetLastError());
     const std::string leadsTo = followed ? FinalPathOf(followed.get()) : std::string();
@@ -316,7 +377,7 @@ std::vector<RefusedPlace> ComparablePlaces(const std::vector<RefusedPlace>& plac
       comparable.push_back(RefusedPlace{platform::ComparablePath(place.folder), place.below});
     }
     // Where it leads, as another place of its own where that is another path.
-    if (!leadsTo.empty() && !SamePath(leadsTo, full, platform::SystemLeadByte)) {
+    if (!leadsTo.empty() && !paths::SamePath(leadsTo, full, platform::SystemLeadByte)) {
       comparable.push_back(RefusedPlace{ComparableFinalPath(leadsTo), place.below});
     }
   }
@@ -325,7 +386,7 @@ std::vector<RefusedPlace> ComparablePlaces(const std::vector<RefusedPlace>& plac
 
 HeldDirectory HoldInstallationDirectory(const std::string& installationDirectory) {
   // The path as written.
-  if (!IsFullPath(installationDirectory)) {
+  if (!paths::IsFullPath(installationDirectory)) {
     trace::Line(DescribeSweepVerdict(SweepVerdict{SweepVerdict::NotFullPath, std::string()}, installationDirectory).c_str());
     return HeldDirectory{};
   }
@@ -335,7 +396,7 @@ HeldDirectory HoldInstallationDirectory(const std::string& installationDirectory
     trace::Line(DescribeSweepVerdict(share, installationDirectory).c_str());
     return HeldDirectory{};
   }
-  const std::vector<RefusedPlace> places = ComparablePlaces(RefusedPlaces());
+  const std::vector<RefusedPlace> places = ComparablePlaces(RefusedPlaces(), installationDirectory);
   const std::string judged = platform::ComparablePath(installationDirectory);
   const SweepVerdict verdict = JudgeSweep(judged, places, platform::SystemLeadByte);
   if (verdict.reason != SweepVerdict::Allowed) {
@@ -386,7 +447,7 @@ HeldDirectory HoldInstallationDirectory(const std::string& installationDirectory
   // Wine opens a Unix symbolic link's target, but reports the link by its name (written without the
   // trailing backslash, which would name what the link leads to).
   const DWORD named =
-      GetFileAttributesA(WithoutTrailingBackslashes(installationDirectory, platform::SystemLeadByte).c_str());
+      GetFileAttributesA(paths::WithoutTrailingBackslashes(installationDirectory, platform::SystemLeadByte).c_str());
   const bool isLink = ((attributes | (named == INVALID_FILE_ATTRIBUTES ? 0 : named)) & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
   const std::string linkTarget = isLink ? LinkTarget(installationDirectory, held.folder) : held.folder;
   const std::string finalPath = ComparableFinalPath(held.folder);

@@ -12,17 +12,21 @@
 // person's own folders (Desktop, Documents, Downloads, Pictures, Music, Videos, Favorites,
 // OneDrive) in every profile the machine has, and wherever the running account's, or a signed-in
 // person's, are redirected. Themselves only: Program Files and Common Files of both views,
-// ProgramData, the profiles folder and every profile, the running account's AppData folders, and
-// the temporary folders. Each once, as the system spells it.
+// ProgramData, the profiles folder and every profile, the application-data folders (LocalLow too)
+// and the Start Menu with its Programs and Startup of every profile, of the running account and of
+// the machine, and the temporary folders. Each once, as the system spells it.
 std::vector<RefusedPlace> RefusedPlaces();
 
 // The refused places as the guard compares them (see platform::ComparablePath): each as it is
 // written, and each also by the folder it leads to (its final path, which is in its long form),
 // where a link on the way (C:\Users a junction to D:\Users, a person's Documents a link) or a
-// short name makes that another path. Every place is opened once, following links. The long form
+// short name makes that another path. Each place is opened once, following links (but see below). The long form
 // of a place as written is read only when it is there but its final path cannot be had: a directory
 // is swept only when its final path is its own long path, which then meets every place's final path.
-std::vector<RefusedPlace> ComparablePlaces(const std::vector<RefusedPlace>& places);
+// Where the installation directory `directory` lies on a local drive, a place on the network is not
+// opened (OpensPlace), so that a server that cannot be reached does not hold up the removal: it is
+// compared as written, and the trace says so.
+std::vector<RefusedPlace> ComparablePlaces(const std::vector<RefusedPlace>& places, const std::string& directory);
 
 // The installation directory, held open for the sweep: while `handle` is open (without
 // FILE_SHARE_DELETE), the folder cannot be renamed, moved or deleted, and on Windows no folder above

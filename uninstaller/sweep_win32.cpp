@@ -37,7 +37,7 @@ bool RemoveLink(const SweptFile& link, const std::string& path, const std::strin
 
 // The first folder above `folder` (a drive path); the root stays the root.
 std::string FolderAbove(const std::string& folder) {
-  return paths::DirectoryPart(WithoutTrailingBackslashes(folder, platform::SystemLeadByte), platform::SystemLeadByte);
+  return paths::DirectoryPart(paths::WithoutTrailingBackslashes(folder, platform::SystemLeadByte), platform::SystemLeadByte);
 }
 
 bool IsDrivePath(const std::string& folder) {
