@@ -123,6 +123,9 @@ const HandOverCase kHandOverCases[] = {
     {"CopyRemovesTheEntryAndRunsOn", "hand-over-remove-stay", true, 0, kCopy},
     // A cancelled uninstall that leaves another program running (a web page, a crash reporter).
     {"CancelledLeavingAnotherProgramRunning", "keep-leave:1", false, 1, "lingerer.exe"},
+    // The entry cannot be read for a moment (its value of another type) before the copy removes it:
+    // read again, the entry is gone.
+    {"EntryUnreadableForAMomentThenRemoved", "hand-over-dword-remove", true, 0, nullptr},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, HandOver, ::testing::ValuesIn(kHandOverCases),
@@ -158,6 +161,38 @@ TEST_F(ChainedStart, TraceOfACancelledRemovalThatLeftAProgramRunning) {
                                  << shown;
   EXPECT_NE(shown.find("lingerer.exe\""), std::string::npos) << "the program passed over is named\n" << shown;
   EXPECT_TRUE(Untouched());
+}
+
+// The copy removes the entry and ends exactly between the hand-over's look, which has just found
+// the copy running, and its read: after the read has opened the entry's key and before it reads
+// the value through it (ERROR_KEY_DELETED). The debugger holds the run there while the copy, let
+// through its gate, removes the entry and ends.
+TEST_F(ChainedStart, EntryRemovedBetweenTheLookAndTheReadIsGone) {
+  InstallEntry(Command("hand-over-gate-remove"));
+  const std::string value = Chained("UninstallString");
+  const std::string program = value.substr(1, value.find('"', 1) - 1);
+
+  bool removedMeanwhile = false;
+  e2e::BreakAtCall pause;
+  pause.linePrefix = "Uninstaller: hand-over: waiting for process ";
+  pause.dll = "advapi32.dll";
+  pause.function = "RegQueryValueExA";
+  pause.secondArgument = "UninstallString";
+  pause.atCall = [&] {
+    e2e::WriteText(Record() + ".copy.gate", "");
+    removedMeanwhile = e2e::WaitUntil(
+        [] { return !e2e::KeyExists(HKEY_LOCAL_MACHINE, Entry()) && !e2e::ProcessRunning(kCopy); }, e2e::kPatience);
+  };
+  const e2e::TracedRun run = e2e::RunTraced(program, value, 2 * e2e::kPatience, "", nullptr, &pause);
+  std::string shown;
+  for (const std::string& line : e2e::LinesOf(run, "Uninstaller")) shown += line + "\n";
+
+  ASSERT_TRUE(pause.reached) << "the hand-over's read was not held\n" << shown;
+  ASSERT_TRUE(removedMeanwhile) << "the copy did not remove the entry and end while the read was held";
+  EXPECT_EQ(run.exitCode, 0u) << shown;
+  EXPECT_NE(shown.find("Uninstaller: second read: the uninstall entry does not exist, cleaning up"), std::string::npos)
+      << shown;
+  EXPECT_TRUE(Removed());
 }
 
 // ---- Arguments a caller adds behind the chained form ----

@@ -101,6 +101,14 @@ std::string WithAddedArguments(const std::string& command, const std::string& ad
   return head.substr(0, inPlace) + " " + added + head.substr(inPlace) + comment;
 }
 
+EntryRead AfterRegistryError(EntryCall call, unsigned long error, const std::string& failure) {
+  const unsigned long kFileNotFound = 2;
+  if (error == kKeyDeletedError || (call == EntryCall::Open && error == kFileNotFound)) {
+    return EntryRead{EntryRead::KeyMissing, std::string(), std::string()};
+  }
+  return EntryRead{EntryRead::Failed, std::string(), failure};
+}
+
 bool EntryIsGone(const EntryRead& read) {
   return read.state == EntryRead::KeyMissing ||
          (read.state == EntryRead::Read && read.command.empty());

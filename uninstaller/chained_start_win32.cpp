@@ -145,7 +145,6 @@ ChainedProcess StartAndWait(const std::string& verb, const std::string& program,
 
 HandOver::HandOver(ChainedProcess chained)
     : program_(chained.program), programKnown_(chained.programKnown), exitCode_(chained.exitCode) {
-  trace::Line("hand-over: the entry still holds the chained command; waiting for the copies of the chained program that it started");
   if (!programKnown_) trace::Line("hand-over: the chained program's file could not be read; no copy can be told");
   const FollowedProcess identity{GetProcessId(chained.process.get()), CreationTime(chained.process.get())};
   followed_.push_back(FollowedCopy{std::move(chained.process), identity, true});
