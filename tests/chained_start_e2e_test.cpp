@@ -195,6 +195,95 @@ TEST_F(ChainedStart, EntryRemovedBetweenTheLookAndTheReadIsGone) {
   EXPECT_TRUE(Removed());
 }
 
+// ---- What starts the chained program ----
+
+// A person's own association, which any program the person runs may write: in
+// HKCU\\Software\\Classes, for files ending in `extension`, a class of its own whose "open" runs
+// `command` in the file's place, and the same "open" for `existingClass` (the class Windows gives
+// the extension, "exefile" for ".exe"). Wine 8 does not merge HKCU\\Software\\Classes into
+// HKEY_CLASSES_ROOT as Windows does, and starts a program file itself whatever the associations
+// say; the shell still starts a script there, through cmd.exe.
+class PersonalAssociation {
+ public:
+  PersonalAssociation(const std::string& extension, const std::string& existingClass, const std::string& command)
+      : extension_(extension), existingClass_(existingClass) {
+    e2e::SetString(HKEY_CURRENT_USER, kClasses + extension_, "", kPlantedClass);
+    for (const std::string& type : {std::string(kPlantedClass), existingClass_}) {
+      e2e::SetString(HKEY_CURRENT_USER, kClasses + type + "\\shell\\open\\command", "", command);
+    }
+  }
+  ~PersonalAssociation() {
+    for (const std::string& type : {extension_, std::string(kPlantedClass), existingClass_}) {
+      e2e::DeleteKeyTree(HKEY_CURRENT_USER, kClasses + type);
+    }
+  }
+  PersonalAssociation(const PersonalAssociation&) = delete;
+  PersonalAssociation& operator=(const PersonalAssociation&) = delete;
+
+ private:
+  static constexpr const char* kClasses = "Software\\Classes\\";
+  static constexpr const char* kPlantedClass = "NumiDeskPlanted";
+  std::string extension_;
+  std::string existingClass_;
+};
+
+struct AssociationCase {
+  const char* name;
+  const char* extension;      // of the chained command's file
+  const char* existingClass;  // the class Windows gives that extension
+  bool program;               // the file is the stand-in program; otherwise a script that starts it
+};
+
+void PrintTo(const AssociationCase& c, std::ostream* os) { *os << c.name; }
+
+class Association : public ChainedStart, public ::testing::WithParamInterface<AssociationCase> {};
+
+// The removal runs elevated; the association is the person's. The planted program is the stand-in
+// too: it would record where `planted` says, and keep the entry. A program file is started itself;
+// any other file (a script, a package) only an association could start: it is not started at all.
+TEST_P(Association, OfThePersonDecidesNothingThatTheRemovalRuns) {
+  const AssociationCase& c = GetParam();
+  const std::string chained = scratch_ / (std::string("uninst") + c.extension);
+  const std::string tail = " remove \"" + std::string(kLite) + "\" \"" + Record() + "\"";
+  if (c.program) {
+    ASSERT_TRUE(CopyFileA(e2e::Fixture("fake_uninstaller.exe").c_str(), chained.c_str(), FALSE));
+  } else {
+    // A script that would do the uninstall, were it run.
+    e2e::WriteText(chained, "@\"" + e2e::Fixture("fake_uninstaller.exe") + "\"" + tail + "\r\n");
+  }
+  InstallEntry("\"" + chained + "\"" + tail + " -f" + install_ + "app.exe");
+  const std::string value = Chained("UninstallString");
+  const std::string planted = scratch_ / "planted.txt";
+  DWORD code = 0;
+  {
+    const PersonalAssociation association(
+        c.extension, c.existingClass,
+        "\"" + e2e::Fixture("fake_uninstaller.exe") + "\" keep \"" + kLite + "\" \"" + planted + "\" \"%1\"");
+    code = e2e::Run("", value, e2e::kPatience);
+  }
+  EXPECT_FALSE(e2e::FileExists(planted)) << "the person's association ran its program: " << e2e::ReadText(planted);
+  if (c.program) {
+    EXPECT_EQ(code, 0u);
+    EXPECT_EQ(Received(), args::SplitArguments("\"" + chained + "\"" + tail + " -f" + install_ + "app.exe"))
+        << "the chained program itself ran";
+    EXPECT_TRUE(Removed());
+  } else {
+    EXPECT_EQ(code, e2e::kNotRemoved);
+    EXPECT_FALSE(e2e::FileExists(Record())) << "the file was run: " << e2e::ReadText(Record());
+    EXPECT_TRUE(Untouched());
+  }
+}
+
+const AssociationCase kAssociationCases[] = {
+    // Windows' shell asks "exefile" (HKCU's first) for ".exe".
+    {"ProgramFile", ".exe", "exefile", true},
+    // A script, which the shell starts through cmd.exe or through the association it has.
+    {"Script", ".cmd", "cmdfile", false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, Association, ::testing::ValuesIn(kAssociationCases),
+                         [](const ::testing::TestParamInfo<AssociationCase>& info) { return info.param.name; });
+
 // ---- Arguments a caller adds behind the chained form ----
 
 struct AddedCase {

@@ -182,6 +182,14 @@ ProgramPlaces PlacesOfProgram(const std::string& program, const std::string& sys
   return places;
 }
 
+bool IsProgramFile(const std::string& path, paths::LeadByteTest isLead) {
+  const std::string finalName = path.substr(paths::FindLastOf(path, "\\/:", isLead));
+  const std::size_t dot = finalName.rfind('.');
+  if (dot == std::string::npos) return false;
+  const std::string extension = text::UpperAscii(finalName.substr(dot));
+  return extension == ".EXE" || extension == ".COM";
+}
+
 std::string EnsureTrailingBackslash(const std::string& path, paths::LeadByteTest isLead) {
   if (path.empty()) return path;
   if (paths::EndsWithOneOf(path, ":\\", isLead)) return path;

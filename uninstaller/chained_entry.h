@@ -129,6 +129,12 @@ struct ProgramPlaces {
 ProgramPlaces PlacesOfProgram(const std::string& program, const std::string& systemDirectory,
                               const std::string& windowsDirectory, paths::LeadByteTest isLead);
 
+// Whether `path` names a program file by its extension, ".exe" or ".com" in any letter case: the
+// only files the run starts, by their full path, with no file association in between (one that a
+// person may set in HKCU\Software\Classes would decide what an elevated removal runs). A script
+// or a package (".bat", ".cmd", ".msi") is not one.
+bool IsProgramFile(const std::string& path, paths::LeadByteTest isLead);
+
 // A directory made into a prefix for a file name: "\" appended unless the path is empty or ends
 // in ":" or "\"; a lone drive letter becomes that drive's root.
 std::string EnsureTrailingBackslash(const std::string& path, paths::LeadByteTest isLead);

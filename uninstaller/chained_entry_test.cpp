@@ -441,3 +441,30 @@ TEST(EnsureTrailingBackslash, TrailByteBackslashStillGetsOne) {
 }
 
 }  // namespace
+
+struct ProgramFileCase {
+  const char* path;
+  bool program;
+};
+
+class ProgramFile : public ::testing::TestWithParam<ProgramFileCase> {};
+
+TEST_P(ProgramFile, IsAnExeOrComFileOnly) {
+  EXPECT_EQ(IsProgramFile(GetParam().path, paths::NoLeadBytes), GetParam().program) << GetParam().path;
+}
+
+const ProgramFileCase kProgramFileCases[] = {
+    {"C:\\Program Files\\numiDesk\\uninst.exe", true},
+    {"C:\\windows\\system32\\MsiExec.EXE", true},
+    {"C:\\tools\\old.Com", true},
+    {"C:\\tools\\remove.bat", false},
+    {"C:\\tools\\remove.cmd", false},
+    {"C:\\setup\\product.msi", false},
+    {"C:\\setup\\readme.exe.txt", false},
+    {"C:\\setup\\uninst", false},            // no extension: the shell would ask an association
+    {"C:\\dir.exe\\uninst", false},          // the folder's extension is not the file's
+    {"C:\\setup\\uninst.exe ", false},       // a blank behind it: Windows would not take it as ".exe"
+    {"\\\\server\\share\\uninst.exe", true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, ProgramFile, ::testing::ValuesIn(kProgramFileCases));
