@@ -123,6 +123,9 @@ const HandOverCase kHandOverCases[] = {
     {"CopyRemovesTheEntryAndRunsOn", "hand-over-remove-stay", true, 0, kCopy},
     // A cancelled uninstall that leaves another program running (a web page, a crash reporter).
     {"CancelledLeavingAnotherProgramRunning", "keep-leave:1", false, 1, "lingerer.exe"},
+    // The entry cannot be read for a moment (its value of another type) before the copy removes it:
+    // read again, the entry is gone.
+    {"EntryUnreadableForAMomentThenRemoved", "hand-over-dword-remove", true, 0, nullptr},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, HandOver, ::testing::ValuesIn(kHandOverCases),
@@ -159,6 +162,127 @@ TEST_F(ChainedStart, TraceOfACancelledRemovalThatLeftAProgramRunning) {
   EXPECT_NE(shown.find("lingerer.exe\""), std::string::npos) << "the program passed over is named\n" << shown;
   EXPECT_TRUE(Untouched());
 }
+
+// The copy removes the entry and ends exactly between the hand-over's look, which has just found
+// the copy running, and its read: after the read has opened the entry's key and before it reads
+// the value through it (ERROR_KEY_DELETED). The debugger holds the run there while the copy, let
+// through its gate, removes the entry and ends.
+TEST_F(ChainedStart, EntryRemovedBetweenTheLookAndTheReadIsGone) {
+  InstallEntry(Command("hand-over-gate-remove"));
+  const std::string value = Chained("UninstallString");
+  const std::string program = value.substr(1, value.find('"', 1) - 1);
+
+  bool removedMeanwhile = false;
+  e2e::BreakAtCall pause;
+  pause.linePrefix = "Uninstaller: hand-over: waiting for process ";
+  pause.dll = "advapi32.dll";
+  pause.function = "RegQueryValueExA";
+  pause.secondArgument = "UninstallString";
+  pause.atCall = [&] {
+    e2e::WriteText(Record() + ".copy.gate", "");
+    removedMeanwhile = e2e::WaitUntil(
+        [] { return !e2e::KeyExists(HKEY_LOCAL_MACHINE, Entry()) && !e2e::ProcessRunning(kCopy); }, e2e::kPatience);
+  };
+  const e2e::TracedRun run = e2e::RunTraced(program, value, 2 * e2e::kPatience, "", nullptr, &pause);
+  std::string shown;
+  for (const std::string& line : e2e::LinesOf(run, "Uninstaller")) shown += line + "\n";
+
+  ASSERT_TRUE(pause.reached) << "the hand-over's read was not held\n" << shown;
+  ASSERT_TRUE(removedMeanwhile) << "the copy did not remove the entry and end while the read was held";
+  EXPECT_EQ(run.exitCode, 0u) << shown;
+  EXPECT_NE(shown.find("Uninstaller: second read: the uninstall entry does not exist, cleaning up"), std::string::npos)
+      << shown;
+  EXPECT_TRUE(Removed());
+}
+
+// ---- What starts the chained program ----
+
+// A person's own association, which any program the person runs may write: in
+// HKCU\\Software\\Classes, for files ending in `extension`, a class of its own whose "open" runs
+// `command` in the file's place, and the same "open" for `existingClass` (the class Windows gives
+// the extension, "exefile" for ".exe"). Wine 8 does not merge HKCU\\Software\\Classes into
+// HKEY_CLASSES_ROOT as Windows does, and starts a program file itself whatever the associations
+// say; the shell still starts a script there, through cmd.exe.
+class PersonalAssociation {
+ public:
+  PersonalAssociation(const std::string& extension, const std::string& existingClass, const std::string& command)
+      : extension_(extension), existingClass_(existingClass) {
+    e2e::SetString(HKEY_CURRENT_USER, kClasses + extension_, "", kPlantedClass);
+    for (const std::string& type : {std::string(kPlantedClass), existingClass_}) {
+      e2e::SetString(HKEY_CURRENT_USER, kClasses + type + "\\shell\\open\\command", "", command);
+    }
+  }
+  ~PersonalAssociation() {
+    for (const std::string& type : {extension_, std::string(kPlantedClass), existingClass_}) {
+      e2e::DeleteKeyTree(HKEY_CURRENT_USER, kClasses + type);
+    }
+  }
+  PersonalAssociation(const PersonalAssociation&) = delete;
+  PersonalAssociation& operator=(const PersonalAssociation&) = delete;
+
+ private:
+  static constexpr const char* kClasses = "Software\\Classes\\";
+  static constexpr const char* kPlantedClass = "NumiDeskPlanted";
+  std::string extension_;
+  std::string existingClass_;
+};
+
+struct AssociationCase {
+  const char* name;
+  const char* extension;      // of the chained command's file
+  const char* existingClass;  // the class Windows gives that extension
+  bool program;               // the file is the stand-in program; otherwise a script that starts it
+};
+
+void PrintTo(const AssociationCase& c, std::ostream* os) { *os << c.name; }
+
+class Association : public ChainedStart, public ::testing::WithParamInterface<AssociationCase> {};
+
+// The removal runs elevated; the association is the person's. The planted program is the stand-in
+// too: it would record where `planted` says, and keep the entry. A program file is started itself;
+// any other file (a script, a package) only an association could start: it is not started at all.
+TEST_P(Association, OfThePersonDecidesNothingThatTheRemovalRuns) {
+  const AssociationCase& c = GetParam();
+  const std::string chained = scratch_ / (std::string("uninst") + c.extension);
+  const std::string tail = " remove \"" + std::string(kLite) + "\" \"" + Record() + "\"";
+  if (c.program) {
+    ASSERT_TRUE(CopyFileA(e2e::Fixture("fake_uninstaller.exe").c_str(), chained.c_str(), FALSE));
+  } else {
+    // A script that would do the uninstall, were it run.
+    e2e::WriteText(chained, "@\"" + e2e::Fixture("fake_uninstaller.exe") + "\"" + tail + "\r\n");
+  }
+  InstallEntry("\"" + chained + "\"" + tail + " -f" + install_ + "app.exe");
+  const std::string value = Chained("UninstallString");
+  const std::string planted = scratch_ / "planted.txt";
+  DWORD code = 0;
+  {
+    const PersonalAssociation association(
+        c.extension, c.existingClass,
+        "\"" + e2e::Fixture("fake_uninstaller.exe") + "\" keep \"" + kLite + "\" \"" + planted + "\" \"%1\"");
+    code = e2e::Run("", value, e2e::kPatience);
+  }
+  EXPECT_FALSE(e2e::FileExists(planted)) << "the person's association ran its program: " << e2e::ReadText(planted);
+  if (c.program) {
+    EXPECT_EQ(code, 0u);
+    EXPECT_EQ(Received(), args::SplitArguments("\"" + chained + "\"" + tail + " -f" + install_ + "app.exe"))
+        << "the chained program itself ran";
+    EXPECT_TRUE(Removed());
+  } else {
+    EXPECT_EQ(code, e2e::kNotRemoved);
+    EXPECT_FALSE(e2e::FileExists(Record())) << "the file was run: " << e2e::ReadText(Record());
+    EXPECT_TRUE(Untouched());
+  }
+}
+
+const AssociationCase kAssociationCases[] = {
+    // Windows' shell asks "exefile" (HKCU's first) for ".exe".
+    {"ProgramFile", ".exe", "exefile", true},
+    // A script, which the shell starts through cmd.exe or through the association it has.
+    {"Script", ".cmd", "cmdfile", false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, Association, ::testing::ValuesIn(kAssociationCases),
+                         [](const ::testing::TestParamInfo<AssociationCase>& info) { return info.param.name; });
 
 // ---- Arguments a caller adds behind the chained form ----
 

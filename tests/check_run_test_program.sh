@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # tests/run_test_program.sh judges a test program by its summary, and runs failed cases once more
-# only when Wine's own client error was printed inside each of them. Checked against a stand-in
+# only when each of them failed on a wait that ran out, with Wine's own client error printed inside
+# it. Checked against a stand-in
 # program that prints what a GoogleTest program prints, case by case.
 #   check_run_test_program.sh PROJECT_DIR
 set -uo pipefail
@@ -33,7 +34,16 @@ summary_failed() {
   printf '[  FAILED  ] %s\n' "$@"
 }
 ok() { printf '[ RUN      ] %s\n[       OK ] %s (5 ms)\n' "$1" "$1"; }
-lost() { printf '[ RUN      ] %s\nwine client error:708: write: Bad file descriptor\nx.cpp:1: Failure\n[  FAILED  ] %s (30000 ms)\n' "$1" "$1"; }
+lost() {
+  printf '[ RUN      ] %s\nwine client error:708: write: Bad file descriptor\nx.cpp:1: Failure\n' "$1"
+  printf 'Expected equality of these values:\n  code\n    Which is: 259\n  0u\n    Which is: 0\n[  FAILED  ] %s (30000 ms)\n' "$1"
+}
+# Wine's line while the case ran (printed by a process an earlier case left, say), and a failure of
+# another kind than a wait that ran out.
+lost_other() {
+  printf '[ RUN      ] %s\nwine client error:708: write: Bad file descriptor\nx.cpp:1: Failure\n' "$1"
+  printf 'Value of: Removed()\n  Actual: false\nExpected: true\n[  FAILED  ] %s (5 ms)\n' "$1"
+}
 failed() { printf '[ RUN      ] %s\nx.cpp:1: Failure\n[  FAILED  ] %s (5 ms)\n' "$1" "$1"; }
 
 # check NAME EXPECTED_STATUS EXPECTED_CALLS [EXPECTED_FILTER]: runs the runner on the stand-in.
@@ -56,6 +66,12 @@ check() {
     failures=$((failures + 1))
     return
   fi
+  if [ -n "$filter" ] && ! grep -qx "run_test_program: $(tr ':' '\n' <<<"$filter" | wc -l) cases ran again after Wine lost a connection" "$work/log"; then
+    echo "FAILED: $name: no line that counts the cases run again:" >&2
+    sed 's/^/  | /' "$work/log" >&2
+    failures=$((failures + 1))
+    return
+  fi
   echo "ok: $name"
 }
 
@@ -66,7 +82,7 @@ check "a passing program runs once and passes" 0 1
 { ok A.Two; summary_passed 1; } >"$work/again"
 check "a case Wine lost runs again, alone, and passes then" 0 2 A.Two
 
-{ ok A.One; printf '[ RUN      ] T/A.Two/P\nwine client error:708: write: Bad file descriptor\n[  FAILED  ] T/A.Two/P, where GetParam() = P (30000 ms)\n'
+{ ok A.One; printf '[ RUN      ] T/A.Two/P\nwine client error:708: write: Bad file descriptor\n    Which is: 259\n[  FAILED  ] T/A.Two/P, where GetParam() = P (30000 ms)\n'
   summary_failed 2 1 'T/A.Two/P, where GetParam() = P'; } >"$work/first"
 { ok T/A.Two/P; summary_passed 1; } >"$work/again"
 check "a parameterised case Wine lost is named without its parameter" 0 2 T/A.Two/P
@@ -87,6 +103,14 @@ check "one failure without Wine's error: nothing runs again" 1 1
 
 { failed A.One; echo 'wine client error:708: write: Bad file descriptor'; ok A.Two; summary_failed 2 1 A.One; } >"$work/first"
 check "Wine's error after the failed case does not count for it" 1 1
+
+{ ok A.One; lost_other A.Two; summary_failed 2 1 A.Two; } >"$work/first"
+check "Wine's error while a case ran does not count when its failure was no wait that ran out" 1 1
+
+{ ok A.One; printf '[ RUN      ] T/A.Two/P\nwine client error:708: write: Bad file descriptor\nthe run did not end\n'
+  printf '[  FAILED  ] T/A.Two/P, where GetParam() = P (30000 ms)\n'; summary_failed 2 1 'T/A.Two/P, where GetParam() = P'; } >"$work/first"
+{ ok T/A.Two/P; summary_passed 1; } >"$work/again"
+check "a case whose failure says a run did not end runs again" 0 2 T/A.Two/P
 
 { ok A.One; printf '[ RUN      ] A.Two\nwine client error:708: write: Bad file descriptor\n'; } >"$work/first"
 check "a program that ended inside the case Wine lost is not run again" 1 1

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "unique_handle.h"
 
 namespace e2e {
@@ -51,10 +53,73 @@ DWORD StartRemoteLoad(HANDLE process, const std::string& dll) {
   return thread ? id : 0;
 }
 
+// A breakpoint set in the debuggee: the byte it replaced, and whether it is set.
+struct Breakpoint {
+  BYTE* address = nullptr;
+  BYTE original = 0;
+  bool set = false;
+  DWORD steppingThread = 0;  // the thread stepping over the restored byte, to set it again after
+};
+
+bool WriteByte(HANDLE process, BYTE* address, BYTE value) {
+  SIZE_T written = 0;
+  if (!WriteProcessMemory(process, address, &value, 1, &written) || written != 1) return false;
+  return FlushInstructionCache(process, address, 1) != FALSE;
+}
+
+// Sets the breakpoint at `pause`'s function, which lies where it lies in this process: system DLLs
+// lie at the same address in every process of this machine and bitness (checked on its first byte).
+bool SetBreakpoint(HANDLE process, const BreakAtCall& pause, Breakpoint& point) {
+  const HMODULE dll = LoadLibraryA(pause.dll.c_str());
+  point.address = dll == nullptr ? nullptr
+                                 : reinterpret_cast<BYTE*>(reinterpret_cast<void*>(GetProcAddress(dll, pause.function.c_str())));
+  if (point.address == nullptr) return false;
+  SIZE_T got = 0;
+  if (!ReadProcessMemory(process, point.address, &point.original, 1, &got) || got != 1) return false;
+  if (point.original != *point.address) return false;
+  point.set = WriteByte(process, point.address, 0xCC);
+  return point.set;
+}
+
+// The ANSI text at `address` in the debuggee (at most 260 characters).
+std::string ReadText(HANDLE process, DWORD64 address) {
+  char text[261] = {};
+  SIZE_T got = 0;
+  if (address == 0) return std::string();
+  (void)ReadProcessMemory(process, reinterpret_cast<void*>(address), text, sizeof(text) - 1, &got);
+  return std::string(text, strnlen(text, got));
+}
+
+bool SameText(const std::string& a, const std::string& b) {
+  return a.size() == b.size() && CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, a.c_str(), -1, b.c_str(), -1) == CSTR_EQUAL;
+}
+
+// The debuggee's thread `id` stopped at the breakpoint: the byte is put back and the thread set to
+// run it. A call with the argument looked for runs `pause.atCall` first; another steps over the
+// byte, after which the breakpoint is set again. DBG_CONTINUE, or 0 when the thread cannot be held.
+DWORD AtBreakpoint(HANDLE process, DWORD id, BreakAtCall& pause, Breakpoint& point) {
+  const win::UniqueObject thread(OpenThread(THREAD_GET_CONTEXT | THREAD_SET_CONTEXT, FALSE, id));
+  CONTEXT context = {};
+  context.ContextFlags = CONTEXT_FULL;
+  if (!thread || !GetThreadContext(thread.get(), &context)) return 0;
+  const bool wanted = SameText(ReadText(process, context.Rdx), pause.secondArgument);
+  if (!WriteByte(process, point.address, point.original)) return 0;
+  point.set = false;
+  context.Rip = reinterpret_cast<DWORD64>(point.address);
+  if (wanted) {
+    pause.reached = true;
+    pause.atCall();
+  } else {
+    context.EFlags |= 0x100;  // the trap flag: one instruction, then a single-step exception
+    point.steppingThread = id;
+  }
+  return SetThreadContext(thread.get(), &context) ? DBG_CONTINUE : 0;
+}
+
 }  // namespace
 
 TracedRun RunTraced(const std::string& application, const std::string& commandLine, DWORD ms,
-                    const std::string& directory, const LoadAtLine* load) {
+                    const std::string& directory, const LoadAtLine* load, BreakAtCall* pause) {
   TracedRun run;
   PROCESS_INFORMATION info = {};
   if (!e2e::CreateProcessForTest(application, commandLine, DEBUG_ONLY_THIS_PROCESS, directory, &info)) {
@@ -69,6 +134,7 @@ TracedRun RunTraced(const std::string& application, const std::string& commandLi
   bool firstBreakpoint = true;
   DWORD loaderThread = 0;     // the thread that makes the LoadAtLine load
   win::UniqueObject held;     // the thread that wrote the line, held until that load is done
+  Breakpoint point;           // for `pause`
   while (!ended) {
     const ULONGLONG now = GetTickCount64();
     if (!terminated && now >= deadline) {
@@ -94,6 +160,11 @@ TracedRun RunTraced(const std::string& application, const std::string& commandLi
         break;
       case OUTPUT_DEBUG_STRING_EVENT: {
         run.lines.push_back(ReadDebugString(process.get(), event.u.DebugString));
+        if (pause != nullptr && !pause->reached && point.address == nullptr &&
+            run.lines.back().compare(0, pause->linePrefix.size(), pause->linePrefix) == 0 &&
+            !SetBreakpoint(process.get(), *pause, point)) {
+          ADD_FAILURE() << "cannot set a breakpoint at " << pause->dll << "!" << pause->function;
+        }
         if (load != nullptr && loaderThread == 0 &&
             run.lines.back().compare(0, load->linePrefix.size(), load->linePrefix) == 0) {
           // The program may do its work on another thread than its first: hold the writer.
@@ -120,6 +191,21 @@ TracedRun RunTraced(const std::string& application, const std::string& commandLi
       case CREATE_THREAD_DEBUG_EVENT:
         break;
       case EXCEPTION_DEBUG_EVENT:
+        if (point.set && event.u.Exception.ExceptionRecord.ExceptionCode == EXCEPTION_BREAKPOINT &&
+            event.u.Exception.ExceptionRecord.ExceptionAddress == point.address) {
+          continueStatus = AtBreakpoint(process.get(), event.dwThreadId, *pause, point);
+          if (continueStatus == 0) {
+            ADD_FAILURE() << "cannot hold the call to " << pause->function;
+            continueStatus = DBG_CONTINUE;
+          }
+          break;
+        }
+        if (point.steppingThread == event.dwThreadId &&
+            event.u.Exception.ExceptionRecord.ExceptionCode == EXCEPTION_SINGLE_STEP) {
+          point.steppingThread = 0;
+          point.set = WriteByte(process.get(), point.address, 0xCC);
+          break;
+        }
         // The loader's breakpoint at the start is the debugger's; every other exception is the
         // program's own to handle, as it would be without a debugger.
         if (firstBreakpoint && event.u.Exception.ExceptionRecord.ExceptionCode == EXCEPTION_BREAKPOINT) {

@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -24,10 +25,25 @@ struct LoadAtLine {
   std::string dll;
 };
 
+// Holds the debuggee at a call, exactly: once it has written a line that begins with `linePrefix`,
+// a breakpoint at `function` of `dll` (where this process has it too) stops the first call whose
+// second argument is the ANSI text `secondArgument` (case-insensitive), before the function runs.
+// `atCall` runs while the debuggee is held there; the call then goes on as if nothing happened.
+// Other calls pass. `reached` says whether the call was held. 64-bit debuggees only.
+struct BreakAtCall {
+  std::string linePrefix;
+  std::string dll;
+  std::string function;
+  std::string secondArgument;
+  std::function<void()> atCall;
+  bool reached = false;
+};
+
 // Runs `application` with exactly `commandLine` under this process as its debugger, and returns
 // its trace, the DLLs it loaded and its exit code. Ends it when it outlives `ms`.
 TracedRun RunTraced(const std::string& application, const std::string& commandLine, DWORD ms = 60000,
-                    const std::string& directory = "", const LoadAtLine* load = nullptr);
+                    const std::string& directory = "", const LoadAtLine* load = nullptr,
+                    BreakAtCall* pause = nullptr);
 
 // The lines of `run` that start with "<program>: ".
 std::vector<std::string> LinesOf(const TracedRun& run, const std::string& program);

@@ -6,9 +6,14 @@
 #
 # One exception, and only one: Wine itself sometimes loses a thread's connection to its wineserver
 # ("wine client error:...", printed by Wine's ntdll, never by our code); that thread is gone, and
-# whatever waited for it waits until the case's limit. When every failed case printed that line
-# while it ran, those cases (and only they) run once more, and the program passes only if they all
-# pass then. The first run's failures stay in the output, with a line that says why they ran again.
+# whatever waited for it waits until the case's limit. Any Wine process may print the line, a
+# process left running by an earlier case too, so the line alone says nothing of the case that
+# failed. A failed case gets a second run only when its own failure is what a lost connection
+# leads to: a wait that ran out (an exit code of 259, STILL_ACTIVE, or a message that something did
+# not end in time), with Wine's line printed while the case ran. When every failed case is such a
+# case, those cases (and only they) run once more, and the program passes only if they all pass
+# then. The first run's failures stay in the output, with a line that says why they ran again, and
+# a last line counts them.
 #   run_test_program.sh [EMULATOR] PROGRAM [ARGUMENT...]
 set -uo pipefail
 output=$(mktemp)
@@ -46,13 +51,15 @@ run_and_judge() {
 
 run_and_judge "$@" && exit 0
 
-# The cases that failed, each followed by "wine" when Wine's client error was printed while it ran.
+# The cases that failed, each followed by "wine" when Wine's client error was printed while it ran
+# and its failure was a wait that ran out.
 failures=$(tr -d '\r' <"$output" | awk '
-  /^\[ RUN      \] / { name = substr($0, 14); wine = 0; next }
+  /^\[ RUN      \] / { name = substr($0, 14); wine = 0; waited = 0; next }
   /wine client error:/ { wine = 1; next }
+  /Which is: 259$|STILL_ACTIVE|did not end|still running after|still runs after|timed out/ { waited = 1 }
   /^\[  FAILED  \] .*\([0-9]+ ms\)$/ {
     failed = substr($0, 14); sub(/[ ,].*/, "", failed)
-    if (failed == name) print failed (wine ? " wine" : "")
+    if (failed == name) print failed (wine && waited ? " wine" : "")
   }')
 [ -n "$failures" ] || exit 1
 if printf '%s\n' "$failures" | grep -qv ' wine$'; then exit 1; fi
@@ -72,6 +79,9 @@ if [ -n "${GTEST_OUTPUT:-}" ]; then
   esac
   export GTEST_OUTPUT
 fi
-run_and_judge "$@" "--gtest_filter=$filter" || exit 1
+again=$(wc -l <<<"$names")
+run_and_judge "$@" "--gtest_filter=$filter" ||
+  { echo "run_test_program: $again cases ran again after Wine lost a connection" >&2; exit 1; }
 echo "run_test_program: the cases run again all passed" >&2
+echo "run_test_program: $again cases ran again after Wine lost a connection" >&2
 exit 0

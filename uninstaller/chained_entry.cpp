@@ -101,6 +101,14 @@ std::string WithAddedArguments(const std::string& command, const std::string& ad
   return head.substr(0, inPlace) + " " + added + head.substr(inPlace) + comment;
 }
 
+EntryRead AfterRegistryError(EntryCall call, unsigned long error, const std::string& failure) {
+  const unsigned long kFileNotFound = 2;
+  if (error == kKeyDeletedError || (call == EntryCall::Open && error == kFileNotFound)) {
+    return EntryRead{EntryRead::KeyMissing, std::string(), std::string()};
+  }
+  return EntryRead{EntryRead::Failed, std::string(), failure};
+}
+
 bool EntryIsGone(const EntryRead& read) {
   return read.state == EntryRead::KeyMissing ||
          (read.state == EntryRead::Read && read.command.empty());
@@ -172,6 +180,14 @@ ProgramPlaces PlacesOfProgram(const std::string& program, const std::string& sys
     }
   }
   return places;
+}
+
+bool IsProgramFile(const std::string& path, paths::LeadByteTest isLead) {
+  const std::string finalName = path.substr(paths::FindLastOf(path, "\\/:", isLead));
+  const std::size_t dot = finalName.rfind('.');
+  if (dot == std::string::npos) return false;
+  const std::string extension = text::UpperAscii(finalName.substr(dot));
+  return extension == ".EXE" || extension == ".COM";
 }
 
 std::string EnsureTrailingBackslash(const std::string& path, paths::LeadByteTest isLead) {

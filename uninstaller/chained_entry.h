@@ -31,6 +31,22 @@ struct EntryRead {
   bool chained = false;  // the value was written in chained form
 };
 
+// A registry call on the entry's key, for AfterRegistryError.
+enum class EntryCall {
+  Open,          // opening the key
+  ThroughTheKey, // a read or write through the key once it was opened
+};
+
+// ERROR_KEY_DELETED: the key was deleted after it was opened, and every call through the handle
+// fails so.
+constexpr unsigned long kKeyDeletedError = 1018;
+
+// What a registry call on the entry's key that failed with `error` shows: the key missing where
+// it does not exist (ERROR_FILE_NOT_FOUND, 2, on the open) or was deleted after it was opened
+// (ERROR_KEY_DELETED, on any call: the installer's copy removing the entry between the open and
+// the read); a failed read otherwise, whose failure is `failure` (the step and its error in words).
+EntryRead AfterRegistryError(EntryCall call, unsigned long error, const std::string& failure);
+
 // How many of a run's arguments (its own, after the program) are those of the chained form of a
 // value whose chained command is `chainedCommand`, when the run's arguments begin with them: whoever
 // starts the chained form passes the Uninstaller the marker and the chained command, split into
@@ -112,6 +128,12 @@ struct ProgramPlaces {
 // Windows directory being `systemDirectory` and `windowsDirectory`.
 ProgramPlaces PlacesOfProgram(const std::string& program, const std::string& systemDirectory,
                               const std::string& windowsDirectory, paths::LeadByteTest isLead);
+
+// Whether `path` names a program file by its extension, ".exe" or ".com" in any letter case: the
+// only files the run starts, by their full path, with no file association in between (one that a
+// person may set in HKCU\Software\Classes would decide what an elevated removal runs). A script
+// or a package (".bat", ".cmd", ".msi") is not one.
+bool IsProgramFile(const std::string& path, paths::LeadByteTest isLead);
 
 // A directory made into a prefix for a file name: "\" appended unless the path is empty or ends
 // in ":" or "\"; a lone drive letter becomes that drive's root.

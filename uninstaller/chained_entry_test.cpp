@@ -185,6 +185,39 @@ TEST(EntryIsGone, OnlyAPositiveReadCounts) {
   EXPECT_FALSE(EntryIsGone({EntryRead::Failed, "", "the key cannot be opened, error 5"}));
 }
 
+struct RegistryErrorCase {
+  const char* name;
+  EntryCall call;
+  unsigned long error;
+  EntryRead::State state;
+};
+
+class RegistryError : public ::testing::TestWithParam<RegistryErrorCase> {};
+
+TEST_P(RegistryError, IsTheKeyMissingOnlyWhereTheKeyIsNotThere) {
+  const RegistryErrorCase& c = GetParam();
+  const EntryRead read = AfterRegistryError(c.call, c.error, "the value cannot be read, error N");
+  EXPECT_EQ(read.state, c.state);
+  EXPECT_TRUE(read.command.empty());
+  EXPECT_EQ(read.failure, c.state == EntryRead::Failed ? "the value cannot be read, error N" : "");
+  // A key gone, however it went, is the entry gone; a failed read never is.
+  EXPECT_EQ(EntryIsGone(read), c.state == EntryRead::KeyMissing);
+}
+
+const RegistryErrorCase kRegistryErrorCases[] = {
+    {"NoKeyToOpen", EntryCall::Open, 2, EntryRead::KeyMissing},
+    {"DeletedBetweenTheOpenAndTheRead", EntryCall::ThroughTheKey, 1018, EntryRead::KeyMissing},
+    {"DeletedAsItWasOpened", EntryCall::Open, 1018, EntryRead::KeyMissing},
+    {"OpenDenied", EntryCall::Open, 5, EntryRead::Failed},
+    {"ReadDenied", EntryCall::ThroughTheKey, 5, EntryRead::Failed},
+    // Through the key, "not found" is a value's, not the key's: the caller tells a missing value.
+    {"ValueNotFoundIsNotTheKey", EntryCall::ThroughTheKey, 2, EntryRead::Failed},
+    {"ValueGrewWhileRead", EntryCall::ThroughTheKey, 234, EntryRead::Failed},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, RegistryError, ::testing::ValuesIn(kRegistryErrorCases),
+                         [](const ::testing::TestParamInfo<RegistryErrorCase>& info) { return info.param.name; });
+
 TEST(DescribeRead, SaysWhatTheReadFound) {
   EXPECT_EQ(DescribeRead({EntryRead::KeyMissing, "", ""}), "the uninstall entry does not exist");
   EXPECT_EQ(DescribeRead({EntryRead::Failed, "", "the key cannot be opened, error 5"}),
@@ -408,3 +441,30 @@ TEST(EnsureTrailingBackslash, TrailByteBackslashStillGetsOne) {
 }
 
 }  // namespace
+
+struct ProgramFileCase {
+  const char* path;
+  bool program;
+};
+
+class ProgramFile : public ::testing::TestWithParam<ProgramFileCase> {};
+
+TEST_P(ProgramFile, IsAnExeOrComFileOnly) {
+  EXPECT_EQ(IsProgramFile(GetParam().path, paths::NoLeadBytes), GetParam().program) << GetParam().path;
+}
+
+const ProgramFileCase kProgramFileCases[] = {
+    {"C:\\Program Files\\numiDesk\\uninst.exe", true},
+    {"C:\\windows\\system32\\MsiExec.EXE", true},
+    {"C:\\tools\\old.Com", true},
+    {"C:\\tools\\remove.bat", false},
+    {"C:\\tools\\remove.cmd", false},
+    {"C:\\setup\\product.msi", false},
+    {"C:\\setup\\readme.exe.txt", false},
+    {"C:\\setup\\uninst", false},            // no extension: the shell would ask an association
+    {"C:\\dir.exe\\uninst", false},          // the folder's extension is not the file's
+    {"C:\\setup\\uninst.exe ", false},       // a blank behind it: Windows would not take it as ".exe"
+    {"\\\\server\\share\\uninst.exe", true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, ProgramFile, ::testing::ValuesIn(kProgramFileCases));

@@ -2,7 +2,6 @@
 
 #include <windows.h>
 
-#include <shellapi.h>
 #include <tlhelp32.h>
 
 #include <algorithm>
@@ -69,6 +68,13 @@ bool FingerprintOf(const std::string& path, Fingerprint& fingerprint) {
   return true;
 }
 
+// Why the file at `path` is not started.
+std::string NoProgramFile(const std::string& path) {
+  return "the chained command names " + Quoted(path) +
+         ", which is no program file (.exe or .com); only a program is started, by its full path and never through"
+         " a file association";
+}
+
 }  // namespace
 
 FoundProgram FindChainedProgram(const std::string& program) {
@@ -80,13 +86,22 @@ FoundProgram FindChainedProgram(const std::string& program) {
   for (const std::string& candidate : places.candidates) {
     if (platform::IsPlainFile(candidate)) {
       found.path = candidate;
-      return found;
+      break;
     }
   }
+  if (!found.path.empty() && !IsProgramFile(found.path, platform::SystemLeadByte)) {
+    found.refusal = NoProgramFile(found.path);
+    found.path.clear();
+    return found;
+  }
+  if (!found.path.empty()) return found;
   switch (places.form) {
     case ProgramPlaces::FullPath:
       // Started as named: the start itself says what is wrong with it.
-      found.path = places.candidates.front();
+      for (const std::string& candidate : places.candidates) {
+        if (found.path.empty() && IsProgramFile(candidate, platform::SystemLeadByte)) found.path = candidate;
+      }
+      if (found.path.empty()) found.refusal = NoProgramFile(places.candidates.front());
       break;
     case ProgramPlaces::BareName:
       found.refusal = "the program " + Quoted(program) +
@@ -102,26 +117,26 @@ FoundProgram FindChainedProgram(const std::string& program) {
   return found;
 }
 
-ChainedProcess StartAndWait(const std::string& verb, const std::string& program, const std::string& parameters,
-                            const std::string& directory, int showCommand) {
-  auto given = [](const std::string& s) { return s.empty() ? nullptr : s.c_str(); };
-  SHELLEXECUTEINFOA info = {};
-  info.cbSize = sizeof(info);
-  // No shell UI: a program that cannot be started must not leave the run waiting on an error box
-  // that nobody may be there to dismiss.
-  info.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_FLAG_NO_UI;
-  info.nShow = showCommand;
-  info.lpVerb = given(verb);
-  info.lpFile = given(program);
-  info.lpParameters = given(parameters);
-  info.lpDirectory = given(directory);
+ChainedProcess StartAndWait(const std::string& program, const std::string& parameters, int showCommand) {
+  // Started by its full path, as the program file it is: no file association takes part, so
+  // nothing in a person's part of the registry decides what an elevated removal runs. The command
+  // line is the one the shell would give it: the program quoted, then the parameters as they are.
+  std::string commandLine = Quoted(program);
+  if (!parameters.empty()) commandLine += " " + parameters;
+  STARTUPINFOA startup = {};
+  startup.cb = sizeof(startup);
+  startup.dwFlags = STARTF_USESHOWWINDOW;
+  startup.wShowWindow = static_cast<WORD>(showCommand);
+  PROCESS_INFORMATION started = {};
   trace::Line("starting ", Quoted(program).c_str(), " with parameters ", Quoted(parameters).c_str());
-  // When nothing started, hProcess stays null.
-  if (!ShellExecuteExA(&info)) {
-    trace::Line("not started: ShellExecuteExA failed, error ", trace::Decimal(GetLastError()));
+  // The run's own environment and current directory, as the shell passed them on.
+  if (!CreateProcessA(program.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                      &started)) {
+    trace::Line("not started: CreateProcessA failed, error ", trace::Decimal(GetLastError()));
   }
+  const win::UniqueObject thread(started.hThread);
   ChainedProcess chained;
-  chained.process = win::UniqueObject(info.hProcess);
+  chained.process = win::UniqueObject(started.hProcess);
   if (!chained.process) {
     trace::Line("no process to wait for");
     return chained;
@@ -145,7 +160,6 @@ ChainedProcess StartAndWait(const std::string& verb, const std::string& program,
 
 HandOver::HandOver(ChainedProcess chained)
     : program_(chained.program), programKnown_(chained.programKnown), exitCode_(chained.exitCode) {
-  trace::Line("hand-over: the entry still holds the chained command; waiting for the copies of the chained program that it started");
   if (!programKnown_) trace::Line("hand-over: the chained program's file could not be read; no copy can be told");
   const FollowedProcess identity{GetProcessId(chained.process.get()), CreationTime(chained.process.get())};
   followed_.push_back(FollowedCopy{std::move(chained.process), identity, true});

@@ -26,13 +26,14 @@ struct FoundProgram {
 
 // Finds the chained command's program only where an administrator put it: a full path as given, a
 // bare name in the system directory or the Windows directory. Never through the current
-// directory, App Paths or a user's PATH; a relative path is refused.
+// directory, App Paths or a user's PATH; a relative path is refused, and so is a file that is no
+// program file (IsProgramFile), which only a file association could start.
 FoundProgram FindChainedProgram(const std::string& program);
 
-// Starts a program through the shell and returns when its process has ended. Empty texts are
-// left out.
-ChainedProcess StartAndWait(const std::string& verb, const std::string& program, const std::string& parameters,
-                            const std::string& directory, int showCommand);
+// Starts the program file at the full path `program` (CreateProcess, never through a file
+// association) with `parameters` behind it, shown as `showCommand` asks, in the run's own current
+// directory and environment, and returns when its process has ended.
+ChainedProcess StartAndWait(const std::string& program, const std::string& parameters, int showCommand);
 
 // A copy of the chained program followed in the hand-over: held, so that its id stays its own.
 struct FollowedCopy {

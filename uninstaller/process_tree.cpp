@@ -33,9 +33,13 @@ void AddBytes(Fingerprint& fingerprint, const unsigned char* bytes, std::size_t 
 
 bool operator==(const Fingerprint& a, const Fingerprint& b) { return a.size == b.size && a.hash == b.hash; }
 
-HandOverStep NextHandOverStep(bool entryHoldsTheCommand, bool copyRunning, unsigned long long elapsedMs,
-                              unsigned long long limitMs) {
-  if (!entryHoldsTheCommand) return HandOverStep::EntryChanged;
+HandOverStep NextHandOverStep(EntryShown entry, bool copyRunning, unsigned long long elapsedMs,
+                              unsigned long long limitMs, unsigned long long failingMs, unsigned long long rereadMs) {
+  if (entry == EntryShown::NoCommand) return HandOverStep::EntryChanged;
+  if (entry == EntryShown::NoRead) {
+    const bool waitedLongEnough = elapsedMs >= limitMs || (!copyRunning && failingMs >= rereadMs);
+    return waitedLongEnough ? HandOverStep::ReadsKeepFailing : HandOverStep::Wait;
+  }
   if (!copyRunning) return HandOverStep::NoCopyLeft;
   if (elapsedMs >= limitMs) return HandOverStep::LimitReached;
   return HandOverStep::Wait;

@@ -46,13 +46,26 @@ void AddBytes(Fingerprint& fingerprint, const unsigned char* bytes, std::size_t 
 
 bool operator==(const Fingerprint& a, const Fingerprint& b);
 
-// What the hand-over does after a look at the entry and at the copies it follows.
-enum class HandOverStep {
-  Wait,          // the entry still holds the command and a copy runs: look again a moment later
-  EntryChanged,  // the entry does not hold the command any more (or cannot be read): stop waiting
-  NoCopyLeft,    // no copy of the chained program runs any more: the uninstall ended without it
-  LimitReached,  // a copy still runs after the longest wait allowed: given up
+// What the latest read of the entry showed, to the hand-over.
+enum class EntryShown {
+  TheCommand,  // the entry still holds a chained command
+  NoCommand,   // the key is missing, or no chained command is left in it
+  NoRead,      // the read failed: a moment's failure (a key being written) is no answer
 };
 
-HandOverStep NextHandOverStep(bool entryHoldsTheCommand, bool copyRunning, unsigned long long elapsedMs,
-                              unsigned long long limitMs);
+// What the hand-over does after a look at the entry and at the copies it follows.
+enum class HandOverStep {
+  Wait,             // the entry still holds the command (or could not be read) and the wait goes on:
+                    // look and read again a moment later
+  EntryChanged,     // the entry does not hold the command any more: stop waiting
+  NoCopyLeft,       // no copy of the chained program runs any more: the uninstall ended without it
+  LimitReached,     // a copy still runs after the longest wait allowed: given up
+  ReadsKeepFailing, // the entry could not be read until the wait's limit: stop waiting, unread
+};
+
+// The step after a look. `elapsedMs` is the time since the hand-over began, `limitMs` its longest
+// wait; `failingMs` how long the reads have failed without a copy running (0 while one runs, or
+// when the last read did not fail). A failed read is read again: while a copy runs, until the
+// hand-over's limit; once none runs, for `rereadMs` more, the time a key being written takes.
+HandOverStep NextHandOverStep(EntryShown entry, bool copyRunning, unsigned long long elapsedMs,
+                              unsigned long long limitMs, unsigned long long failingMs, unsigned long long rereadMs);

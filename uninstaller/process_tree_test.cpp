@@ -87,26 +87,37 @@ TEST(Fingerprint, DiffersForOtherBytes) {
 
 struct StepCase {
   const char* name;
-  bool entryHolds;
+  EntryShown entry;
   bool copyRunning;
   unsigned long long elapsed;
+  unsigned long long failing;  // how long the reads have failed without a copy running
   HandOverStep step;
 };
 
 class HandOverSteps : public ::testing::TestWithParam<StepCase> {};
 
+// The hand-over's limit here is 1000 ms, and a failed read is read again for 300 ms once no copy runs.
 TEST_P(HandOverSteps, FollowTheEntryFirstThenTheCopiesThenTheLimit) {
   const StepCase& c = GetParam();
-  EXPECT_EQ(NextHandOverStep(c.entryHolds, c.copyRunning, c.elapsed, 1000), c.step);
+  EXPECT_EQ(NextHandOverStep(c.entry, c.copyRunning, c.elapsed, 1000, c.failing, 300), c.step);
 }
 
 const StepCase kStepCases[] = {
-    {"CopyAtWork", true, true, 999, HandOverStep::Wait},
-    {"EntryGoneWhileTheCopyRuns", false, true, 10, HandOverStep::EntryChanged},
-    {"EntryGonePastTheLimit", false, true, 5000, HandOverStep::EntryChanged},
-    {"NoCopyLeft", true, false, 10, HandOverStep::NoCopyLeft},
-    {"NoCopyLeftPastTheLimit", true, false, 5000, HandOverStep::NoCopyLeft},
-    {"LimitReached", true, true, 1000, HandOverStep::LimitReached},
+    {"CopyAtWork", EntryShown::TheCommand, true, 999, 0, HandOverStep::Wait},
+    {"EntryGoneWhileTheCopyRuns", EntryShown::NoCommand, true, 10, 0, HandOverStep::EntryChanged},
+    {"EntryGonePastTheLimit", EntryShown::NoCommand, true, 5000, 0, HandOverStep::EntryChanged},
+    {"EntryGoneAfterTheLastCopy", EntryShown::NoCommand, false, 10, 0, HandOverStep::EntryChanged},
+    {"NoCopyLeft", EntryShown::TheCommand, false, 10, 0, HandOverStep::NoCopyLeft},
+    {"NoCopyLeftPastTheLimit", EntryShown::TheCommand, false, 5000, 0, HandOverStep::NoCopyLeft},
+    {"LimitReached", EntryShown::TheCommand, true, 1000, 0, HandOverStep::LimitReached},
+    // A read that fails is no answer: it is read again at the next look.
+    {"ReadFailsWhileTheCopyRuns", EntryShown::NoRead, true, 10, 0, HandOverStep::Wait},
+    {"ReadsFailWhileTheCopyRunsUpToTheLimit", EntryShown::NoRead, true, 999, 0, HandOverStep::Wait},
+    {"ReadsFailUntilTheLimit", EntryShown::NoRead, true, 1000, 0, HandOverStep::ReadsKeepFailing},
+    {"ReadFailsAsTheLastCopyEnds", EntryShown::NoRead, false, 10, 0, HandOverStep::Wait},
+    {"ReadsFailAMomentAfterTheLastCopy", EntryShown::NoRead, false, 500, 299, HandOverStep::Wait},
+    {"ReadsKeepFailingAfterTheLastCopy", EntryShown::NoRead, false, 500, 300, HandOverStep::ReadsKeepFailing},
+    {"ReadsFailWithNoCopyPastTheLimit", EntryShown::NoRead, false, 1000, 0, HandOverStep::ReadsKeepFailing},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, HandOverSteps, ::testing::ValuesIn(kStepCases),

@@ -95,7 +95,7 @@ unsigned long RunUninstall(const std::string& productKey, const std::vector<std:
 
   // Start and wait. Without a process (the start failed, or the shell started none) the entry
   // normally stays, and the run ends with kNotRemoved below.
-  ChainedProcess chained = StartAndWait(std::string(), program.path, command.parameters, std::string(), SW_SHOW);
+  ChainedProcess chained = StartAndWait(program.path, command.parameters, SW_SHOW);
 
   // The second read, through the hand-over of an uninstaller that hands its work to a copy of
   // itself: clean up only when it positively finds that the uninstaller removed the entry.
