@@ -39,17 +39,6 @@ class ApplicationEnd : public chained_scenario::ChainedProduct {
     return e2e::RunTraced(value.substr(1, value.find('"', 1) - 1), value, 60000);
   }
 
-  static std::string Show(const std::vector<std::string>& lines) {
-    std::string shown;
-    for (const std::string& line : lines) shown += line + "\n";
-    return shown;
-  }
-  static bool Has(const std::vector<std::string>& lines, const std::string& line) {
-    for (const std::string& each : lines) {
-      if (each == line) return true;
-    }
-    return false;
-  }
   static std::string Ended(const Child& app) {
     return "Uninstaller: close request: the application ended (process " + std::to_string(app.pid) + ")";
   }
@@ -68,10 +57,10 @@ TEST_F(ApplicationEnd, EveryInstanceIsAskedAndEndsBeforeTheCleanUp) {
   EXPECT_EQ(run.exitCode, 0u) << Show(lines);
   EXPECT_EQ(e2e::WaitForQuit(first, 10000), static_cast<DWORD>(e2e::kQuitReceived)) << "the first was not asked";
   EXPECT_EQ(e2e::WaitForQuit(second, 10000), static_cast<DWORD>(e2e::kQuitReceived)) << "the second was not asked";
-  EXPECT_TRUE(Has(lines, "Uninstaller: close request: 2 windows of class TUnitConverter32 found, WM_QUIT posted to each"))
+  EXPECT_TRUE(HasLine(lines, "Uninstaller: close request: 2 windows of class TUnitConverter32 found, WM_QUIT posted to each"))
       << Show(lines);
-  EXPECT_TRUE(Has(lines, Ended(first))) << Show(lines);
-  EXPECT_TRUE(Has(lines, Ended(second))) << Show(lines);
+  EXPECT_TRUE(HasLine(lines, Ended(first))) << Show(lines);
+  EXPECT_TRUE(HasLine(lines, Ended(second))) << Show(lines);
   EXPECT_FALSE(e2e::DirectoryExists(install_)) << "left: " << ::testing::PrintToString(e2e::ListFiles(install_));
   EXPECT_FALSE(e2e::KeyExists(HKEY_CURRENT_USER, e2e::kSuiteKey)) << "an instance saved its settings after the clean-up";
   EXPECT_TRUE(Removed());
@@ -94,8 +83,8 @@ TEST_F(ApplicationEnd, InstancesThatEndAtOnceAreSeenToEnd) {
   EXPECT_LT(took, 20000u) << "the run waited for an application that had ended\n" << Show(lines);
   EXPECT_EQ(e2e::WaitForQuit(first, 10000), static_cast<DWORD>(e2e::kQuitReceived));
   EXPECT_EQ(e2e::WaitForQuit(second, 10000), static_cast<DWORD>(e2e::kQuitReceived));
-  EXPECT_TRUE(Has(lines, Ended(first))) << Show(lines);
-  EXPECT_TRUE(Has(lines, Ended(second))) << Show(lines);
+  EXPECT_TRUE(HasLine(lines, Ended(first))) << Show(lines);
+  EXPECT_TRUE(HasLine(lines, Ended(second))) << Show(lines);
   for (const std::string& line : lines) {
     EXPECT_EQ(line.find("cannot be opened"), std::string::npos) << line;
     EXPECT_EQ(line.find("still runs"), std::string::npos) << line;

@@ -73,6 +73,19 @@ class ChainedProduct : public e2e::UninstallScenario {
     return args::SplitArguments(e2e::ReadText(Record() + suffix));
   }
 
+  // A trace's lines, one to a line, for a failure's message; and whether one begins with `prefix`.
+  static std::string Show(const std::vector<std::string>& lines) {
+    std::string shown;
+    for (const std::string& line : lines) shown += line + "\n";
+    return shown;
+  }
+  static bool HasLine(const std::vector<std::string>& lines, const std::string& prefix) {
+    for (const std::string& line : lines) {
+      if (line.compare(0, prefix.size(), prefix) == 0) return true;
+    }
+    return false;
+  }
+
   std::string install_;
 };
 

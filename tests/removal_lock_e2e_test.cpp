@@ -38,17 +38,6 @@ class RemovalLock : public chained_scenario::ChainedProduct {
     for (const char c : runs) lines += c == '\n' ? 1 : 0;
     return lines;
   }
-  static std::string Show(const std::vector<std::string>& lines) {
-    std::string shown;
-    for (const std::string& line : lines) shown += line + "\n";
-    return shown;
-  }
-  static bool Has(const std::vector<std::string>& lines, const std::string& prefix) {
-    for (const std::string& line : lines) {
-      if (line.compare(0, prefix.size(), prefix) == 0) return true;
-    }
-    return false;
-  }
 };
 
 // Two removals through the entry, the second started while the first one's uninstaller is at work
@@ -64,7 +53,7 @@ TEST_F(RemovalLock, TwoRemovalsAtOnceRunTheUninstallerOnce) {
 
   const std::vector<std::string> lines = e2e::LinesOf(second, "Uninstaller");
   EXPECT_EQ(second.exitCode, kAnotherRemovalRuns) << Show(lines);
-  EXPECT_TRUE(Has(lines, kHeldLine)) << Show(lines);
+  EXPECT_TRUE(HasLine(lines, kHeldLine)) << Show(lines);
   EXPECT_EQ(e2e::WaitExit(first, 60000), 0u);
   e2e::Kill(first);
   EXPECT_EQ(Runs(), 1) << "the product's uninstaller ran more than once";
@@ -119,7 +108,7 @@ TEST_P(LockHolder, DecidesWhetherTheRemovalRuns) {
 
   const std::vector<std::string> lines = e2e::LinesOf(run, "Uninstaller");
   EXPECT_EQ(run.exitCode, c.exitCode) << Show(lines);
-  EXPECT_TRUE(Has(lines, c.traceLine)) << "no line " << c.traceLine << "\n" << Show(lines);
+  EXPECT_TRUE(HasLine(lines, c.traceLine)) << "no line " << c.traceLine << "\n" << Show(lines);
   if (c.exitCode == kAnotherRemovalRuns) {
     EXPECT_FALSE(e2e::FileExists(Record())) << "the product's uninstaller was started";
     EXPECT_TRUE(Untouched());
@@ -171,7 +160,7 @@ TEST_F(RemovalLock, CleanUpAfterThePackagesRemovalLeavesItToTheRemovalThatHoldsT
 
   const std::vector<std::string> lines = e2e::LinesOf(run, "Uninstaller");
   EXPECT_EQ(run.exitCode, 0u) << Show(lines);
-  EXPECT_TRUE(Has(lines, "Uninstaller: clean-up after the package's removal: nothing done, another removal of the "
+  EXPECT_TRUE(HasLine(lines, "Uninstaller: clean-up after the package's removal: nothing done, another removal of the "
                          "product runs"))
       << Show(lines);
   EXPECT_TRUE(Untouched());
