@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "args.h"
+#include "chained_scenario.h"
 #include "debug_trace.h"
 #include "e2e_support.h"
 #include "registry_support.h"
@@ -14,63 +15,15 @@
 
 namespace {
 
+using chained_scenario::Entry;
+using chained_scenario::kCopy;
+using chained_scenario::kFiles;
+using chained_scenario::kQuiet;
 using e2e::kLite;
 using e2e::kMarker;
 using e2e::WindowsDirectory;
 
-const char kQuiet[] = "QuietUninstallString";
-const char kCopy[] = "fake_uninstaller_copy.exe";  // the stand-in's copy of itself in %TEMP%
-const e2e::Names kFiles = {"app.exe", "data.dat"};
-
-std::string Entry() { return std::string(e2e::kUninstallRoot) + kLite; }
-
-class ChainedStart : public e2e::UninstallScenario {
- protected:
-  ChainedStart() : install_(scratch_ / "Product\\") {}
-
-  void SetUp() override {
-    UninstallScenario::SetUp();
-    ASSERT_TRUE(CreateDirectoryA(install_.c_str(), nullptr));
-    MakeFiles(install_, kFiles);
-    InstallSettings();
-  }
-
-  void TearDown() override {
-    // Whatever a failed case left running would otherwise remove the next case's entry.
-    for (const char* program : {kCopy, "fake_uninstaller.exe", "lingerer.exe"}) e2e::KillProcesses(program, 5000);
-    UninstallScenario::TearDown();
-  }
-
-  // The stand-in chained uninstaller doing `action`, with " -f" naming a file of the product.
-  std::string Command(const std::string& action) const { return InstallerCommand(action, " -f" + install_ + "app.exe"); }
-
-  // Writes the entry's values (QuietUninstallString only when given) and chains them with -R.
-  void InstallEntry(const std::string& plain, const std::string& quiet = "") {
-    e2e::SetUninstallString(kLite, plain);
-    if (!quiet.empty()) e2e::SetString(HKEY_LOCAL_MACHINE, Entry(), kQuiet, quiet);
-    const std::string uninstaller = PlaceUninstaller("Uninstaller.exe");
-    ASSERT_EQ(RunProgram(uninstaller, "\"" + uninstaller + "\" -R"), 0u);
-    ASSERT_EQ(Chained("UninstallString").find("\"" + WindowsDirectory() + "Uninstaller.exe\" " + kMarker), 0u);
-  }
-
-  // A value of the entry as it stands, without its NUL.
-  static std::string Chained(const char* name) {
-    const std::string data = e2e::GetValue(HKEY_LOCAL_MACHINE, Entry(), name).data;
-    return data.empty() ? data : data.substr(0, data.size() - 1);
-  }
-
-  bool Removed() const {
-    return !e2e::KeyExists(HKEY_LOCAL_MACHINE, Entry()) && !e2e::DirectoryExists(install_) && !SettingsPresent();
-  }
-  bool Untouched() const { return AllExist(install_, kFiles) && SettingsPresent(); }
-
-  // The arguments the stand-in uninstaller (or its copy) received.
-  std::vector<std::string> Received(const std::string& suffix = "") const {
-    return args::SplitArguments(e2e::ReadText(Record() + suffix));
-  }
-
-  std::string install_;
-};
+class ChainedStart : public chained_scenario::ChainedProduct {};
 
 // ---- An uninstaller that hands its work over to a copy of itself, and what it leaves running ----
 
@@ -365,6 +318,30 @@ const CodeCase kCodeCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Table, ExitCode, ::testing::ValuesIn(kCodeCases),
                          [](const ::testing::TestParamInfo<CodeCase>& info) { return info.param.name; });
+
+// An uninstaller that ends with 1618 (Windows Installer: another installation is in progress) while
+// the entry is gone: that other installation took the entry out within its transaction, and may roll
+// back. Nothing is deleted, and the run ends with 1618 for the management tool to try again.
+TEST_F(ChainedStart, AnotherInstallationInProgressDeletesNothingThoughTheEntryWent) {
+  for (const char* name : {"UninstallString", kQuiet}) {
+    SCOPED_TRACE(name);
+    ResetRegistry();
+    InstallSettings();
+    InstallEntry(Command("remove:1618"), Command("remove:1618") + " /quiet");
+    const std::string value = Chained(name);
+    const std::string program = value.substr(1, value.find('"', 1) - 1);
+
+    const e2e::TracedRun run = e2e::RunTraced(program, value, e2e::kPatience);
+
+    EXPECT_EQ(run.exitCode, 1618u);
+    EXPECT_FALSE(e2e::KeyExists(HKEY_LOCAL_MACHINE, Entry())) << "the stand-in did not remove the entry";
+    EXPECT_TRUE(Untouched()) << "files or settings were deleted";
+    const std::vector<std::string> lines = e2e::LinesOf(run, "Uninstaller");
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[lines.size() - 2], "Uninstaller: second read: the uninstall entry does not exist, but the "
+                                       "uninstaller ended with 1618: another installation is in progress, no clean-up");
+  }
+}
 
 TEST_F(ChainedStart, ExitCodeWhenNothingIsStarted) {
   struct Case {

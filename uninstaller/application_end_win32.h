@@ -7,7 +7,9 @@
 // that saves its work may need.
 constexpr unsigned long kApplicationEndLimitMs = 30000;
 
-// Sends the close request and, where it found the main application's window, waits for that
-// application's process to end, kApplicationEndLimitMs at most. One that does not end by then is
-// traced by name, and the run goes on. Nothing waits where no window was found.
+// Sends the close request to every top-level window of the main application's class on the run's
+// desktop (each instance of the application) and waits for each of their processes to end, all
+// within one limit of kApplicationEndLimitMs from the request. Each process is opened before any
+// request is posted. One that has not ended by then is traced by name, and the run goes on. Nothing
+// waits where no window was found.
 void AskTheApplicationToEnd();

@@ -6,6 +6,7 @@
 #include "clean_up_mark_win32.h"
 #include "code_page_win32.h"
 #include "platform.h"
+#include "removal_lock_win32.h"
 #include "settings_keys_win32.h"
 #include "sweep_guard.h"
 #include "sweep_guard_win32.h"
@@ -114,6 +115,14 @@ unsigned long CleanUpAfterPackageRemoval(const std::string& productKey, const st
   }
   const std::string installationDirectory = EnsureTrailingBackslash(arguments[1], platform::SystemLeadByte);
   trace::Line("installation directory: ", Quoted(installationDirectory).c_str());
+  // The removal lock, not waited for: a removal through the entry holds it while it waits for the
+  // msiexec that runs this, and cleans up itself once msiexec has ended.
+  const RemovalLock lock(productKey);
+  if (lock.heldByAnother()) {
+    trace::Line("clean-up after the package's removal: nothing done, another removal of the product runs (it holds "
+                "the removal lock) and cleans up once the entry is gone");
+    return trace::ExitCode(0);
+  }
   // Only once the package's removal has removed the entry: the same positive read as after an
   // uninstaller's run.
   const EntryRead read = ReadUninstallEntry(productKey, std::string(), kUninstallString);

@@ -7,6 +7,10 @@ unsigned long AfterTheUninstaller(unsigned long uninstallerCode, bool entryGone)
   return uninstallerCode;
 }
 
+bool CleansUp(unsigned long uninstallerCode, bool entryGone) {
+  return entryGone && uninstallerCode != kAnotherRemovalRuns;
+}
+
 unsigned long AfterTheHandOver(unsigned long lastCode, bool givenUp) {
   return givenUp && lastCode == 0 ? kHandOverTimedOut : lastCode;
 }

@@ -26,6 +26,10 @@ constexpr unsigned long kNotRemoved = 1603;
 // The uninstaller's copy was still at work when the longest hand-over wait ran out, and the entry
 // was still there (ERROR_TIMEOUT).
 constexpr unsigned long kHandOverTimedOut = 1460;
+// Another removal of the product runs (it holds the product's removal lock), or the uninstaller
+// ended with this code itself (Windows Installer: another installation is in progress): nothing was
+// deleted, and a management tool tries again later (ERROR_INSTALL_ALREADY_RUNNING).
+constexpr unsigned long kAnotherRemovalRuns = 1618;
 
 // The clean-up left files of the product to Windows to delete at the next restart, and nothing
 // else behind (as Windows Installer's ERROR_SUCCESS_REBOOT_REQUIRED): removed, restart needed.
@@ -42,6 +46,11 @@ enum class CleanUpEnd { Clean, RestartNeeded, FilesLeft };
 // The exit code of a run whose uninstall command ended with `uninstallerCode`: that code, except
 // that a 0 stands for success only where the entry has gone.
 unsigned long AfterTheUninstaller(unsigned long uninstallerCode, bool entryGone);
+
+// Whether the clean-up may run after an uninstall command that ended with `uninstallerCode`: only
+// once the entry has gone, and never after kAnotherRemovalRuns: then another installation took the
+// entry out within its own transaction, which may still roll back and put the product back.
+bool CleansUp(unsigned long uninstallerCode, bool entryGone);
 
 // The uninstaller's code after a hand-over: that of the copy that ended last (the chained
 // process's own while none has ended), or kHandOverTimedOut where the wait gave up on a copy still

@@ -9,6 +9,7 @@ struct CodeCase {
   unsigned long uninstallerCode;
   bool entryGone;
   unsigned long runCode;
+  bool cleansUp;
 };
 
 class RunExitCode : public ::testing::TestWithParam<CodeCase> {};
@@ -17,15 +18,23 @@ TEST_P(RunExitCode, IsTheUninstallersButNeverSuccessWithTheEntryLeft) {
   EXPECT_EQ(exit_codes::AfterTheUninstaller(GetParam().uninstallerCode, GetParam().entryGone), GetParam().runCode);
 }
 
+TEST_P(RunExitCode, CleansUpOnlyOnceTheEntryIsGoneAndNoOtherInstallationRuns) {
+  EXPECT_EQ(exit_codes::CleansUp(GetParam().uninstallerCode, GetParam().entryGone), GetParam().cleansUp);
+}
+
 const CodeCase kCodeCases[] = {
-    {"Removed", 0, true, 0},
-    {"RemovedRestartNeeded", 3010, true, 3010},
-    {"NsisCancelled", 1, false, 1},
-    {"NsisAborted", 2, false, 2},
-    {"MsiCancelled", 1602, false, 1602},
-    {"MsiUnknownProduct", 1605, false, 1605},
-    {"SuccessButTheEntryLeft", 0, false, exit_codes::kNotRemoved},
-    {"FailureThoughTheEntryWent", 5, true, 5},
+    {"Removed", 0, true, 0, true},
+    {"RemovedRestartNeeded", 3010, true, 3010, true},
+    {"NsisCancelled", 1, false, 1, false},
+    {"NsisAborted", 2, false, 2, false},
+    {"MsiCancelled", 1602, false, 1602, false},
+    {"MsiUnknownProduct", 1605, false, 1605, false},
+    {"SuccessButTheEntryLeft", 0, false, exit_codes::kNotRemoved, false},
+    {"FailureThoughTheEntryWent", 5, true, 5, true},
+    // Another installation runs: the entry it took out may come back with its rollback.
+    {"AnotherInstallationRunsTheEntryGone", 1618, true, 1618, false},
+    {"AnotherInstallationRunsTheEntryLeft", 1618, false, 1618, false},
+    {"MsiUnknownProductTheEntryGone", 1605, true, 1605, true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, RunExitCode, ::testing::ValuesIn(kCodeCases),
@@ -36,6 +45,7 @@ TEST(HandOverExitCode, IsTheLastCopysUnlessTheWaitGaveUpWithoutOne) {
   EXPECT_EQ(exit_codes::AfterTheHandOver(1602, false), 1602u);
   EXPECT_EQ(exit_codes::AfterTheHandOver(0, true), exit_codes::kHandOverTimedOut);
   EXPECT_EQ(exit_codes::kHandOverTimedOut, 1460u);  // ERROR_TIMEOUT, as the guide gives it
+  EXPECT_EQ(exit_codes::kAnotherRemovalRuns, 1618u);  // ERROR_INSTALL_ALREADY_RUNNING
   EXPECT_EQ(exit_codes::AfterTheHandOver(2, true), 2u);  // a copy that ended with a code keeps it
   // Given up with nothing but success on record, the entry still there: not removed.
   EXPECT_EQ(exit_codes::AfterTheUninstaller(exit_codes::AfterTheHandOver(0, true), false), 1460u);

@@ -12,6 +12,7 @@
 #include "exit_codes.h"
 #include "hand_over_win32.h"
 #include "machine_environment_win32.h"
+#include "removal_lock_win32.h"
 #include "self_mark_win32.h"
 #include "text.h"
 #include "trace.h"
@@ -42,6 +43,14 @@ StartingValue ValueThatStartedTheRun(const std::string& productKey, const std::v
 
 unsigned long RunUninstall(const std::string& productKey, const std::vector<std::string>& arguments,
                            const std::string& commandLine) {
+  // One removal of the product at a time, held until the run ends: a second one starts nothing and
+  // says so, as Windows Installer does while another installation runs, and is tried again later.
+  const RemovalLock lock(productKey);
+  if (lock.heldByAnother()) {
+    trace::Line("nothing started: another removal of the product runs (it holds the removal lock)");
+    return trace::ExitCode(exit_codes::kAnotherRemovalRuns);
+  }
+
   // The close request, and a bounded wait for the application to end: its files are then free for
   // the installer's uninstaller and the sweep, and what it saves on its way out is there before the
   // clean-up.
@@ -106,6 +115,13 @@ unsigned long RunUninstall(const std::string& productKey, const std::vector<std:
   if (!EntryIsGone(second)) {
     trace::Line("second read: ", DescribeRead(second).c_str(), ", no clean-up");
     return trace::ExitCode(exit_codes::AfterTheUninstaller(uninstallerCode, false));
+  }
+  // Another installation runs, and it took the entry out within its own transaction: it may still
+  // roll back and put the product back, so nothing of it is deleted.
+  if (!exit_codes::CleansUp(uninstallerCode, true)) {
+    trace::Line("second read: ", DescribeRead(second).c_str(), ", but the uninstaller ended with ",
+                trace::Decimal(uninstallerCode), ": another installation is in progress, no clean-up");
+    return trace::ExitCode(exit_codes::AfterTheUninstaller(uninstallerCode, true));
   }
   trace::Line("second read: ", DescribeRead(second).c_str(), ", cleaning up");
 
