@@ -14,8 +14,6 @@
 // stayed.
 #include <windows.h>
 
-#include <shellapi.h>
-
 #include "clean_up_win32.h"
 #include "exit_codes.h"
 #include "failure_report.h"
@@ -86,14 +84,22 @@ int Uninstall() {
         break;
       }
       const std::string directory = paths::DirectoryPart(copy, platform::SystemLeadByte);
-      // Not waited for: the copy carries on with the uninstall on its own.
-      const HINSTANCE started = ShellExecuteA(nullptr, nullptr, copy.c_str(), "start", directory.c_str(), SW_SHOW);
-      // Values above 32 mean started; others are error codes.
-      const auto code = reinterpret_cast<ULONG_PTR>(started);
-      if (code > 32) {
+      // Started by its full path, not through the shell's associations, which a person's own
+      // programs may change (HKCU\Software\Classes) and which would then decide what this elevated
+      // program starts. Not waited for: the copy carries on with the uninstall on its own.
+      std::string commandLine = "\"" + copy + "\" start";
+      STARTUPINFOA startup = {};
+      startup.cb = sizeof(startup);
+      startup.dwFlags = STARTF_USESHOWWINDOW;
+      startup.wShowWindow = SW_SHOW;
+      PROCESS_INFORMATION started = {};
+      if (CreateProcessA(copy.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, directory.c_str(),
+                         &startup, &started)) {
+        (void)CloseHandle(started.hThread);
+        (void)CloseHandle(started.hProcess);
         trace::Line("hand-over: copy started with \"start\"");
       } else {
-        trace::Line("hand-over: copy not started, error ", trace::Decimal(static_cast<unsigned long>(code)));
+        trace::Line("hand-over: copy not started, error ", trace::Decimal(GetLastError()));
       }
       break;
     }
