@@ -23,16 +23,15 @@ struct Instance {
   win::UniqueObject process;
 };
 
-// Keeps each top-level window whose class is the main application's, compared as FindWindowA
-// compares class names: whole, without regard to the case of letters.
-BOOL CALLBACK KeepMainWindow(HWND window, LPARAM windows) {
-  char name[258] = {};  // a class name has 256 characters at most; a longer one is no match
-  const int length = GetClassNameA(window, name, sizeof(name));
-  if (length > 0 && text::UpperAscii(std::string(name, static_cast<std::size_t>(length))) ==
-                        text::UpperAscii(kMainWindowClass)) {
-    reinterpret_cast<std::vector<HWND>*>(windows)->push_back(window);
+// Every top-level window of the main application's class, matched as FindWindowA matches class
+// names (FindWindowExA is what FindWindowA asks), in the order the system keeps them.
+std::vector<HWND> MainWindows() {
+  std::vector<HWND> windows;
+  for (HWND window = FindWindowExA(nullptr, nullptr, kMainWindowClass, nullptr); window != nullptr;
+       window = FindWindowExA(nullptr, window, kMainWindowClass, nullptr)) {
+    windows.push_back(window);
   }
-  return TRUE;
+  return windows;
 }
 
 // Opens the process of each window once (an application may have several windows of the class).
@@ -77,8 +76,7 @@ void WaitForInstance(const Instance& instance, DWORD start) {
 }  // namespace
 
 void AskTheApplicationToEnd() {
-  std::vector<HWND> windows;
-  (void)EnumWindows(KeepMainWindow, reinterpret_cast<LPARAM>(&windows));  // what it found is kept
+  const std::vector<HWND> windows = MainWindows();
   if (windows.empty()) {
     trace::Line("close request: no window of class ", kMainWindowClass);
     return;
