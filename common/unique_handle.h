@@ -68,10 +68,16 @@ struct ModuleTraits {
   static void Close(HMODULE h) { (void)FreeLibrary(h); }
 };
 
+struct ViewTraits {
+  static const void* Empty() { return nullptr; }
+  static void Close(const void* view) { (void)UnmapViewOfFile(view); }
+};
+
 using UniqueKey = UniqueHandle<HKEY, KeyTraits>;
 using UniqueFind = UniqueHandle<HANDLE, FindTraits>;
 using UniqueObject = UniqueHandle<HANDLE, HandleTraits>;
 using UniqueModule = UniqueHandle<HMODULE, ModuleTraits>;
 using UniqueSnapshot = UniqueHandle<HANDLE, SnapshotTraits>;  // CreateToolhelp32Snapshot
+using UniqueView = UniqueHandle<const void*, ViewTraits>;       // MapViewOfFile
 
 }  // namespace win

@@ -11,6 +11,7 @@
 #include "paths.h"
 #include "paths_win32.h"
 #include "platform.h"
+#include "relocation.h"
 #include "self_mark_win32.h"
 #include "text.h"
 #include "trace.h"
@@ -48,19 +49,132 @@ std::string CopyPathLoss(const std::string& windowsDirectory, const std::string&
          std::string(trace::Decimal(platform::AnsiCodePage())) + " cannot hold some of its characters";
 }
 
-// Whether two paths name the same file (the same volume and file index), as when the program runs
-// from its own copy.
-bool IsSameFile(const std::string& a, const std::string& b) {
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+// On Windows the handle is on a link at the copy's path itself, never on what it leads to: a link
+// reads as no program and is left alone.
+constexpr DWORD kAsItself = FILE_FLAG_OPEN_REPARSE_POINT;
+
+// Whether two handles are open on the same file (the same volume and file index).
+bool IsSameFile(HANDLE a, HANDLE b) {
   BY_HANDLE_FILE_INFORMATION info[2] = {};
-  const std::string* paths[2] = {&a, &b};
-  for (int i = 0; i < 2; ++i) {
-    // No access asked for: the attributes and the index only, whoever has the file open.
-    const win::UniqueObject file =
-        OpenExisting(*paths[i], 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, 0);
-    if (!file || !GetFileInformationByHandle(file.get(), &info[i])) return false;
-  }
+  if (!GetFileInformationByHandle(a, &info[0]) || !GetFileInformationByHandle(b, &info[1])) return false;
   return info[0].dwVolumeSerialNumber == info[1].dwVolumeSerialNumber &&
          info[0].nFileIndexHigh == info[1].nFileIndexHigh && info[0].nFileIndexLow == info[1].nFileIndexLow;
+}
+
+// Whether `file` is open on the program's own file, as when the program runs from its own copy.
+bool IsOwnFile(HANDLE file, const std::string& ownPath) {
+  // No access asked for: the attributes and the index only, whoever has the file open.
+  const win::UniqueObject own = OpenExisting(ownPath, 0, kShareAll, 0);
+  return own && IsSameFile(own.get(), file);
+}
+
+// The file at the copy's path, opened once and judged through that handle.
+struct FoundFile {
+  FoundAtCopy found = FoundAtCopy::Unidentified;
+  // Open on the file, for every finding but Nothing and Unidentified. Where `replaceable`, it reads
+  // and may set the attributes, and it shares writing (so that the replacement can open beside it)
+  // but never deletion: no other file can take the name while it is held.
+  win::UniqueObject handle;
+  bool replaceable = false;
+  DWORD error = ERROR_SUCCESS;  // why the open or the read failed
+};
+
+FoundFile FindAtCopyPath(const std::string& copy) {
+  constexpr DWORD kHeld = FILE_SHARE_READ | FILE_SHARE_WRITE;
+  FoundFile file;
+  file.handle = OpenExisting(copy, GENERIC_READ | FILE_WRITE_ATTRIBUTES, kHeld, kAsItself);
+  // Wine refuses FILE_WRITE_ATTRIBUTES on a read-only file, and changes the attributes through a
+  // handle that only reads.
+  if (!file.handle && GetLastError() == ERROR_ACCESS_DENIED) {
+    file.handle = OpenExisting(copy, GENERIC_READ, kHeld, kAsItself);
+  }
+  file.replaceable = static_cast<bool>(file.handle);
+  if (!file.handle) {
+    file.error = GetLastError();
+    if (IsNotThere(file.error)) {
+      file.found = FoundAtCopy::Nothing;
+      return file;
+    }
+    // In use by a program that shares less (a removal running from an earlier copy holds it): read
+    // only, sharing everything, to tell the Uninstaller from anything else. Nothing is written.
+    file.handle = OpenExisting(copy, GENERIC_READ, kShareAll, kAsItself);
+    if (!file.handle) {
+      file.error = GetLastError();
+      return file;
+    }
+  }
+  switch (ReadSelfMark(file.handle.get())) {
+    case MarkRead::Marked:
+      file.found = FoundAtCopy::Uninstaller;
+      break;
+    case MarkRead::NotMarked:
+      file.found = FoundAtCopy::OtherProgram;
+      break;
+    case MarkRead::Unreadable:
+      file.error = GetLastError();
+      file.handle.reset();
+      break;
+  }
+  return file;
+}
+
+// The handle that the program's bytes go through: a new file, where nothing was at the copy's path
+// (failing with ERROR_FILE_EXISTS where a file has appeared since).
+win::UniqueObject CreateCopy(const std::string& copy) {
+  const HANDLE handle = CreateFileA(copy.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, FILE_SHARE_READ, nullptr,
+                                    CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  return win::UniqueObject(handle == INVALID_HANDLE_VALUE ? nullptr : handle);
+}
+
+// The handle that the program's bytes go through over the Uninstaller found at the copy's path:
+// its attributes reset through the handle that found the mark (an earlier copy may be read-only),
+// then opened for writing while that handle still holds the name. Empty where it cannot be
+// (GetLastError says why), as when a removal runs from it.
+win::UniqueObject OpenForReplacing(const FoundFile& found, const std::string& copy) {
+  if (!found.replaceable) {
+    SetLastError(found.error);
+    return win::UniqueObject();
+  }
+  FILE_BASIC_INFO basic = {};  // times left at 0: unchanged
+  basic.FileAttributes = FILE_ATTRIBUTE_NORMAL;
+  // Where it fails, the open for writing below fails and says why.
+  (void)SetFileInformationByHandle(found.handle.get(), FileBasicInfo, &basic, sizeof(basic));
+  win::UniqueObject target = OpenExisting(copy, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, kAsItself);
+  if (target && !IsSameFile(found.handle.get(), target.get())) {
+    target.reset();
+    SetLastError(ERROR_FILE_EXISTS);
+  }
+  return target;
+}
+
+// Writes the bytes of the program's own file over whatever `target` holds. False, with
+// GetLastError set, where they could not all be written.
+bool WriteOwnBytes(const std::string& ownPath, HANDLE target) {
+  const win::UniqueObject own = OpenExisting(ownPath, GENERIC_READ, kShareAll, 0);
+  if (!own || !SetEndOfFile(target)) return false;  // the handle is new: at the file's start
+  std::vector<char> buffer(64 * 1024);
+  for (;;) {
+    DWORD read = 0, written = 0;
+    if (!ReadFile(own.get(), buffer.data(), static_cast<DWORD>(buffer.size()), &read, nullptr)) return false;
+    if (read == 0) return true;
+    if (!WriteFile(target, buffer.data(), read, &written, nullptr)) return false;
+    if (written != read) {
+      SetLastError(ERROR_WRITE_FAULT);
+      return false;
+    }
+  }
+}
+
+// Removes a new copy that could not be written whole: a part of the program carries no mark, and
+// would never be replaced.
+void RemoveNewCopy(HANDLE target) {
+  const DWORD error = GetLastError();
+  FILE_DISPOSITION_INFO disposition = {};
+  disposition.DeleteFile = TRUE;
+  // Where it fails, the part stays; it is the trace's "not written" all the same.
+  (void)SetFileInformationByHandle(target, FileDispositionInfo, &disposition, sizeof(disposition));
+  SetLastError(error);
 }
 
 }  // namespace
@@ -79,28 +193,46 @@ PlacedCopy PlaceCopy(const std::string& ownPath) {
     return placed;
   }
   // Only the Uninstaller's own earlier copy is replaced: another program that happens to carry the
-  // name is left as it is, and never chained or started.
-  if (platform::IsPlainFile(copy) && !CarriesSelfMark(copy)) {
+  // name, or a file that cannot be told to be the Uninstaller, is left as it is, and never chained
+  // or started. The file is judged and replaced through the same handle.
+  FoundFile found = FindAtCopyPath(copy);
+  win::UniqueObject target;
+  if (CopyStepFor(found.found) == CopyStep::WriteNew) {
+    target = CreateCopy(copy);
+    // One that has appeared meanwhile is judged as any other.
+    if (!target && GetLastError() == ERROR_FILE_EXISTS) {
+      found = FindAtCopyPath(copy);
+      SetLastError(ERROR_FILE_EXISTS);  // why nothing is written where it still opens as not there
+    }
+  }
+  if (found.found == FoundAtCopy::OtherProgram) {
     trace::Line("copy not written: ", Quoted(copy).c_str(),
                 " is there and is not the Uninstaller (it does not carry the Uninstaller's mark)");
     return placed;
   }
-  (void)SetFileAttributesA(copy.c_str(), FILE_ATTRIBUTE_NORMAL);  // an earlier copy may be read-only
-  // Fails when run from the copy itself, which is then this program's copy.
-  if (CopyFileA(ownPath.c_str(), copy.c_str(), FALSE)) {
-    trace::Line("copy: ", Quoted(copy).c_str(), " written");
-    placed.isThisProgram = true;
-  } else {
-    const DWORD error = GetLastError();
-    placed.isThisProgram = IsSameFile(ownPath, copy);
-    if (placed.isThisProgram) {
-      trace::Line("copy: the program runs from ", Quoted(copy).c_str(), " itself");
-    } else {
-      trace::Line("copy: ", Quoted(copy).c_str(), " not written, error ", trace::Decimal(error));
-    }
+  if (found.found == FoundAtCopy::Unidentified) {
+    trace::Line("copy not written: ", Quoted(copy).c_str(), " is there and could not be read, error ",
+                trace::Decimal(found.error), ": it is never overwritten unless it is the Uninstaller");
+    return placed;
   }
-  placed.isUninstaller = CarriesSelfMark(copy);
-  if (placed.isUninstaller && !placed.isThisProgram) {
+  if (found.found == FoundAtCopy::Uninstaller && IsOwnFile(found.handle.get(), ownPath)) {
+    trace::Line("copy: the program runs from ", Quoted(copy).c_str(), " itself");
+    placed.isThisProgram = placed.isUninstaller = true;
+    return placed;
+  }
+  if (found.found == FoundAtCopy::Uninstaller) target = OpenForReplacing(found, copy);
+  if (target && WriteOwnBytes(ownPath, target.get())) {
+    trace::Line("copy: ", Quoted(copy).c_str(), " written");
+    placed.isThisProgram = placed.isUninstaller = true;
+    return placed;
+  }
+  const DWORD error = GetLastError();
+  trace::Line("copy: ", Quoted(copy).c_str(), " not written, error ", trace::Decimal(error));
+  if (target && found.found == FoundAtCopy::Nothing) RemoveNewCopy(target.get());
+  // An earlier copy that could not be opened for writing is left whole.
+  placed.isUninstaller = found.found == FoundAtCopy::Uninstaller &&
+                         (!target || ReadSelfMark(target.get()) == MarkRead::Marked);
+  if (placed.isUninstaller) {
     // In use, say, by a removal that runs from it: it is the Uninstaller all the same.
     trace::Line("copy: the Uninstaller already at ", Quoted(copy).c_str(), " stays");
   }

@@ -8,6 +8,7 @@
 #define UNINSTALLER_SELF_MARK_TEXT "numiDesk Uninstaller: never chained to itself"
 
 #ifndef RC_INVOKED
+#include <cstddef>
 #include <string>
 
 // Name of the RCDATA resource that holds the mark.
@@ -15,6 +16,11 @@ extern const char kSelfMarkName[];  // "NUMIDESK_UNINSTALLER"
 
 // Whether the bytes of that resource are the mark (exactly, with or without a closing NUL).
 bool IsSelfMark(const std::string& resourceBytes);
+
+// Whether the bytes of a program file, as it lies on disk (32-bit or 64-bit), hold the mark: an
+// RT_RCDATA resource named kSelfMarkName (in any letter case, its first language) whose bytes are
+// the mark. False for anything that is no program file, or whose resources lie outside its bytes.
+bool HoldsSelfMark(const unsigned char* file, std::size_t size);
 #endif
 
 #endif

@@ -1,19 +1,26 @@
 #include "self_mark_win32.h"
 
-#include <windows.h>
-
 #include "self_mark.h"
 #include "unique_handle.h"
 
 bool CarriesSelfMark(const std::string& file) {
   if (file.empty()) return false;
-  // Mapped as data only: nothing of the file runs, and a program of the other bitness loads too.
-  const win::UniqueModule module(LoadLibraryExA(file.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE));
-  if (!module) return false;  // not a program file
-  const HRSRC resource = FindResourceA(module.get(), kSelfMarkName, RT_RCDATA);
-  if (resource == nullptr) return false;
-  const HGLOBAL loaded = LoadResource(module.get(), resource);
-  const void* bytes = loaded != nullptr ? LockResource(loaded) : nullptr;
-  if (bytes == nullptr) return false;
-  return IsSelfMark(std::string(static_cast<const char*>(bytes), SizeofResource(module.get(), resource)));
+  const HANDLE opened = CreateFileA(file.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                    nullptr, OPEN_EXISTING, 0, nullptr);
+  const win::UniqueObject handle(opened == INVALID_HANDLE_VALUE ? nullptr : opened);
+  return handle && ReadSelfMark(handle.get()) == MarkRead::Marked;
+}
+
+MarkRead ReadSelfMark(HANDLE file) {
+  LARGE_INTEGER size = {};
+  if (!GetFileSizeEx(file, &size)) return MarkRead::Unreadable;
+  if (size.QuadPart == 0) return MarkRead::NotMarked;  // nothing to map
+  // Mapped as data only, of whatever bitness: the headers and resources are read as they lie in the file.
+  const win::UniqueObject mapping(CreateFileMappingA(file, nullptr, PAGE_READONLY, 0, 0, nullptr));
+  if (!mapping) return MarkRead::Unreadable;
+  const win::UniqueView view(MapViewOfFile(mapping.get(), FILE_MAP_READ, 0, 0, 0));
+  if (!view) return MarkRead::Unreadable;
+  return HoldsSelfMark(static_cast<const unsigned char*>(view.get()), static_cast<std::size_t>(size.QuadPart))
+             ? MarkRead::Marked
+             : MarkRead::NotMarked;
 }
