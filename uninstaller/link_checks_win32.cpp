@@ -46,20 +46,19 @@ struct Ntdll {
   StatusToError statusToError = nullptr;
 };
 
-const Ntdll& NtdllCalls() {
-  static const Ntdll calls = [] {
-    Ntdll found;
-    const HMODULE ntdll = GetModuleHandleA("ntdll.dll");
-    if (ntdll == nullptr) return found;
-    found.createFile = reinterpret_cast<Ntdll::CreateFile>(
-        reinterpret_cast<void (*)()>(GetProcAddress(ntdll, "NtCreateFile")));
-    found.setInformationFile = reinterpret_cast<Ntdll::SetInformationFile>(
-        reinterpret_cast<void (*)()>(GetProcAddress(ntdll, "NtSetInformationFile")));
-    found.statusToError = reinterpret_cast<Ntdll::StatusToError>(
-        reinterpret_cast<void (*)()>(GetProcAddress(ntdll, "RtlNtStatusToDosError")));
-    return found;
-  }();
-  return calls;
+// Found at each use, as elsewhere here: a function-local static would bring in the C++ run-time's
+// guards, and with them its exception support.
+Ntdll NtdllCalls() {
+  Ntdll found;
+  const HMODULE ntdll = GetModuleHandleA("ntdll.dll");
+  if (ntdll == nullptr) return found;
+  found.createFile =
+      reinterpret_cast<Ntdll::CreateFile>(reinterpret_cast<void (*)()>(GetProcAddress(ntdll, "NtCreateFile")));
+  found.setInformationFile = reinterpret_cast<Ntdll::SetInformationFile>(
+      reinterpret_cast<void (*)()>(GetProcAddress(ntdll, "NtSetInformationFile")));
+  found.statusToError = reinterpret_cast<Ntdll::StatusToError>(
+      reinterpret_cast<void (*)()>(GetProcAddress(ntdll, "RtlNtStatusToDosError")));
+  return found;
 }
 
 // The attributes that keep a file from being deleted, or that the sweep resets all the same.
@@ -150,7 +149,7 @@ win::UniqueObject OpenInDirectory(HANDLE directory, const std::wstring& name, DW
   constexpr ULONG kSynchronous = 0x20;            // FILE_SYNCHRONOUS_IO_NONALERT
   constexpr ULONG kNonDirectory = 0x40;           // FILE_NON_DIRECTORY_FILE
   constexpr ULONG kOpenReparsePoint = 0x200000;   // FILE_OPEN_REPARSE_POINT
-  const Ntdll& ntdll = NtdllCalls();
+  const Ntdll ntdll = NtdllCalls();
   if (ntdll.createFile == nullptr || ntdll.setInformationFile == nullptr || ntdll.statusToError == nullptr) {
     SetLastError(ERROR_PROC_NOT_FOUND);
     return win::UniqueObject();
@@ -177,7 +176,7 @@ bool RenameInDirectory(HANDLE file, HANDLE directory, const std::wstring& name) 
   // NtSetInformationFile itself: SetFileInformationByHandle takes FileName for a path (Wine makes it
   // a full one against the current directory even with a RootDirectory).
   constexpr int kFileRenameInformation = 10;
-  const Ntdll& ntdll = NtdllCalls();
+  const Ntdll ntdll = NtdllCalls();
   if (ntdll.setInformationFile == nullptr || ntdll.statusToError == nullptr) {
     SetLastError(ERROR_PROC_NOT_FOUND);
     return false;

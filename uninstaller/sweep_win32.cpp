@@ -139,6 +139,12 @@ class DirectoryEntries {
     at_ = info->NextEntryOffset == 0 ? nullptr : at_ + info->NextEntryOffset;
     entry.attributes = info->FileAttributes;
     entry.wideName.assign(info->FileName, info->FileNameLength / sizeof(WCHAR));
+    // Every ANSI code page holds ASCII as it is: only another name needs converting (four calls).
+    if (std::all_of(entry.wideName.begin(), entry.wideName.end(), [](wchar_t c) { return c < 0x80; })) {
+      entry.name.assign(entry.wideName.begin(), entry.wideName.end());
+      entry.nameHeld = true;
+      return true;
+    }
     entry.name = platform::AnsiText(entry.wideName.data(), entry.wideName.size());
     entry.nameHeld = platform::IsWholeText(entry.name, entry.wideName.data(), entry.wideName.size());
     return true;
