@@ -157,8 +157,9 @@ INSTANTIATE_TEST_SUITE_P(Table, UninstallerLinkedDirectory, ::testing::ValuesIn(
 // ---- The installation directory removed through the handle that held it ----
 
 // Wine lets a folder above a directory held open be renamed. So the directory's path can come to
-// name another folder during the sweep (here an empty one put in its place while the sweep waits
-// for a file in use): the directory goes through the handle it was held by, never by its path.
+// name another folder during the sweep (here one put in its place while the sweep waits for a file
+// in use): the directory goes through the handle it was held by, and each file is tried through
+// that handle too, never by its path: the folder put in its place keeps its same-named file.
 TEST_F(UninstallerLinks, AFolderPutInTheDirectorysPlaceDuringTheSweepStays) {
   const std::string parent = scratch_ / "parent";
   const std::string install = parent + "\\Product\\";
@@ -214,8 +215,14 @@ TEST_F(UninstallerLinks, AFolderPutInTheDirectorysPlaceDuringTheSweepStays) {
 
   ASSERT_TRUE(swapped) << "the directory was never held, or its path could not be swapped\n" << Show(lines);
   EXPECT_TRUE(e2e::DirectoryExists(install)) << "the folder put in its place was removed\n" << Show(lines);
+  EXPECT_EQ(e2e::ReadText(install + "in-use.dat"), "impostor's")
+      << "the same-named file of the folder put in its place was deleted\n" << Show(lines);
   EXPECT_TRUE(e2e::FileExists(moved + "\\Product\\in-use.dat"));
   EXPECT_TRUE(HasLineWith(lines, "Uninstaller: directory kept: \"" + install + "\", error 145")) << Show(lines);
+  // Its own file, still in use, is neither taken for gone nor left to the restart by a path that
+  // leads to the folder put in its place by now: it is left, and the run says so.
+  EXPECT_TRUE(HasLineWith(lines, "Uninstaller: sweep: 1 files deleted, 1 left")) << Show(lines);
+  EXPECT_EQ(run.exitCode, 145u) << Show(lines);
   EXPECT_FALSE(SettingsPresent());
 }
 

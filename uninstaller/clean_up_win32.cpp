@@ -5,6 +5,7 @@
 #include "chained_entry.h"
 #include "clean_up_mark_win32.h"
 #include "code_page_win32.h"
+#include "link_checks_win32.h"
 #include "platform.h"
 #include "removal_lock_win32.h"
 #include "settings_keys_win32.h"
@@ -65,9 +66,11 @@ exit_codes::CleanUpEnd CleanUp(const std::string& installationDirectory) {
     } else {
       const DWORD error = GetLastError();
       trace::Line("directory kept: ", Quoted(installationDirectory).c_str(), ", error ", trace::Decimal(error));
+      // After its files, so that it is empty when its turn comes at the restart; by the name its
+      // handle shows, not by the path as written.
+      const bool atRestart = swept.atRestart != 0 && DeleteAtRestart(held.handle.get(), WideFinalPathOf(held.handle.get()), installationDirectory);
       held.handle.reset();
-      // After its files, so that it is empty when its turn comes at the restart.
-      if (swept.atRestart != 0 && DeleteAtRestart(paths::WithoutTrailingBackslashes(installationDirectory, platform::SystemLeadByte))) {
+      if (atRestart) {
         trace::Line("directory removed at the next restart, once empty: ", Quoted(installationDirectory).c_str());
       } else if (error != ERROR_DIR_NOT_EMPTY) {
         // Not for what is left in it (names that begin with a dot, subfolders: by rule), but

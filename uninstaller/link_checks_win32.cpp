@@ -1,23 +1,64 @@
 #include "link_checks_win32.h"
 
-#include "paths.h"
+#include "code_page_win32.h"
 #include "paths_win32.h"
 #include "platform.h"
 #include "sweep_guard.h"
 #include "unique_handle.h"
 
+#include <vector>
+
 namespace {
 
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
-// FILE_FLAG_OPEN_REPARSE_POINT: on Windows the handle is on a link itself, never on its target.
-constexpr DWORD kAsItself = FILE_FLAG_OPEN_REPARSE_POINT;
 
-// Whether the open file is the name `path` inside `directory` itself.
-bool IsNameInDirectory(HANDLE file, const std::string& path, const std::string& directory) {
-  const std::string finalPath = FinalPathOf(file);
-  const std::string name = path.substr(paths::DirectoryPrefix(path, platform::SystemLeadByte).size());
-  return !finalPath.empty() && !name.empty() &&
-         paths::SamePath(finalPath, paths::AddSeparator(directory, platform::SystemLeadByte) + name, platform::SystemLeadByte);
+// Whether `finalPath` (WideFinalPathOf of an open file) is the name `name` inside `directory`
+// itself, letter case aside.
+bool IsNameInDirectory(const std::wstring& finalPath, const SweptDirectory& directory, const std::wstring& name) {
+  std::size_t folder = directory.finalPath.size();
+  while (folder > 0 && directory.finalPath[folder - 1] == L'\\') --folder;
+  const auto sameText = [](const wchar_t* a, const wchar_t* b, std::size_t length) {
+    return CompareStringOrdinal(a, static_cast<int>(length), b, static_cast<int>(length), TRUE) == CSTR_EQUAL;
+  };
+  return folder > 0 && !name.empty() && finalPath.size() == folder + 1 + name.size() && finalPath[folder] == L'\\' &&
+         sameText(finalPath.data(), directory.finalPath.data(), folder) &&
+         sameText(finalPath.data() + folder + 1, name.data(), name.size());
+}
+
+// IO_STATUS_BLOCK.
+struct IoStatus {
+  union {
+    LONG status;
+    PVOID pointer;
+  };
+  ULONG_PTR information;
+};
+
+// NtCreateFile, which opens a name relative to a directory's handle (ntdll is in every process, and
+// its calls are found by name, as elsewhere here).
+struct Ntdll {
+  using CreateFile = LONG(NTAPI*)(PHANDLE, ACCESS_MASK, void* objectAttributes, void* ioStatus, PLARGE_INTEGER, ULONG,
+                                  ULONG, ULONG, ULONG, PVOID, ULONG);
+  using SetInformationFile = LONG(NTAPI*)(HANDLE, void* ioStatus, PVOID, ULONG, int informationClass);
+  using StatusToError = ULONG(NTAPI*)(LONG);
+  CreateFile createFile = nullptr;
+  SetInformationFile setInformationFile = nullptr;
+  StatusToError statusToError = nullptr;
+};
+
+// Found at each use, as elsewhere here: a function-local static would bring in the C++ run-time's
+// guards, and with them its exception support.
+Ntdll NtdllCalls() {
+  Ntdll found;
+  const HMODULE ntdll = GetModuleHandleA("ntdll.dll");
+  if (ntdll == nullptr) return found;
+  found.createFile =
+      reinterpret_cast<Ntdll::CreateFile>(reinterpret_cast<void (*)()>(GetProcAddress(ntdll, "NtCreateFile")));
+  found.setInformationFile = reinterpret_cast<Ntdll::SetInformationFile>(
+      reinterpret_cast<void (*)()>(GetProcAddress(ntdll, "NtSetInformationFile")));
+  found.statusToError = reinterpret_cast<Ntdll::StatusToError>(
+      reinterpret_cast<void (*)()>(GetProcAddress(ntdll, "RtlNtStatusToDosError")));
+  return found;
 }
 
 // The attributes that keep a file from being deleted, or that the sweep resets all the same.
@@ -54,41 +95,147 @@ std::string FinalPathOf(HANDLE handle) {
   }));
 }
 
-SweptFile OpenSweptFile(const std::string& path, const std::string& directory, DWORD foundAttributes) {
+std::wstring WideFinalPathOf(HANDLE handle) {
+  // One call where the path fits (GetFinalPathNameByHandleA asks twice, and costs Wine twice as
+  // much), a second only for a longer one.
+  std::wstring path(MAX_PATH, L'\0');
+  DWORD length = GetFinalPathNameByHandleW(handle, &path[0], static_cast<DWORD>(path.size()),
+                                           FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+  if (length >= path.size()) {
+    path.assign(length + 1, L'\0');
+    length = GetFinalPathNameByHandleW(handle, &path[0], static_cast<DWORD>(path.size()),
+                                       FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+  }
+  if (length == 0 || length >= path.size()) return std::wstring();
+  path.resize(length);
+  return path;
+}
+
+bool NamesSameFile(const std::wstring& finalPath, HANDLE handle) {
+  if (finalPath.empty()) return false;
+  const HANDLE opened = CreateFileW(finalPath.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
+                                    FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  const win::UniqueObject named(opened == INVALID_HANDLE_VALUE ? nullptr : opened);
+  if (!named) return false;
+  BY_HANDLE_FILE_INFORMATION a = {};
+  BY_HANDLE_FILE_INFORMATION b = {};
+  return GetFileInformationByHandle(named.get(), &a) && GetFileInformationByHandle(handle, &b) &&
+         a.dwVolumeSerialNumber == b.dwVolumeSerialNumber && a.nFileIndexHigh == b.nFileIndexHigh &&
+         a.nFileIndexLow == b.nFileIndexLow;
+}
+
+std::string ShownPath(const std::wstring& finalPath) {
+  return paths::PathOfFinalName(platform::AnsiText(finalPath.data(), finalPath.size()));
+}
+
+win::UniqueObject OpenInDirectory(HANDLE directory, const std::wstring& name, DWORD access) {
+  // As CreateFileA opens with OPEN_EXISTING and FILE_FLAG_OPEN_REPARSE_POINT: FILE_OPEN, the handle
+  // on a link itself, synchronous (hence SYNCHRONIZE), no folder, letters compared without case.
+  struct CountedText {
+    USHORT length;
+    USHORT room;
+    PWSTR text;
+  };
+  struct ObjectAttributes {
+    ULONG length;
+    HANDLE rootDirectory;
+    CountedText* objectName;
+    ULONG attributes;
+    PVOID securityDescriptor;
+    PVOID securityQualityOfService;
+  };
+  constexpr ULONG kCaseInsensitive = 0x40;        // OBJ_CASE_INSENSITIVE
+  constexpr ULONG kOpen = 0x1;                    // FILE_OPEN
+  constexpr ULONG kSynchronous = 0x20;            // FILE_SYNCHRONOUS_IO_NONALERT
+  constexpr ULONG kNonDirectory = 0x40;           // FILE_NON_DIRECTORY_FILE
+  constexpr ULONG kOpenReparsePoint = 0x200000;   // FILE_OPEN_REPARSE_POINT
+  const Ntdll ntdll = NtdllCalls();
+  if (ntdll.createFile == nullptr || ntdll.setInformationFile == nullptr || ntdll.statusToError == nullptr) {
+    SetLastError(ERROR_PROC_NOT_FOUND);
+    return win::UniqueObject();
+  }
+  if (name.empty() || name.size() > 32767) {
+    SetLastError(ERROR_INVALID_NAME);
+    return win::UniqueObject();
+  }
+  CountedText objectName = {static_cast<USHORT>(name.size() * sizeof(wchar_t)),
+                            static_cast<USHORT>(name.size() * sizeof(wchar_t)), const_cast<PWSTR>(name.data())};
+  ObjectAttributes attributes = {sizeof(ObjectAttributes), directory, &objectName, kCaseInsensitive, nullptr, nullptr};
+  IoStatus io = {};
+  HANDLE handle = nullptr;
+  const LONG status = ntdll.createFile(&handle, access | SYNCHRONIZE, &attributes, &io, nullptr, 0, kShareAll, kOpen,
+                                       kSynchronous | kNonDirectory | kOpenReparsePoint, nullptr, 0);
+  if (status < 0) {
+    SetLastError(ntdll.statusToError(status));
+    return win::UniqueObject();
+  }
+  return win::UniqueObject(handle);
+}
+
+bool RenameInDirectory(HANDLE file, HANDLE directory, const std::wstring& name) {
+  // NtSetInformationFile itself: SetFileInformationByHandle takes FileName for a path (Wine makes it
+  // a full one against the current directory even with a RootDirectory).
+  constexpr int kFileRenameInformation = 10;
+  const Ntdll ntdll = NtdllCalls();
+  if (ntdll.setInformationFile == nullptr || ntdll.statusToError == nullptr) {
+    SetLastError(ERROR_PROC_NOT_FOUND);
+    return false;
+  }
+  std::vector<BYTE> buffer(sizeof(FILE_RENAME_INFO) + name.size() * sizeof(wchar_t));
+  auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+  rename->ReplaceIfExists = FALSE;
+  rename->RootDirectory = directory;
+  rename->FileNameLength = static_cast<DWORD>(name.size() * sizeof(wchar_t));
+  CopyMemory(rename->FileName, name.data(), name.size() * sizeof(wchar_t));
+  IoStatus io = {};
+  const LONG status = ntdll.setInformationFile(file, &io, rename, static_cast<ULONG>(buffer.size()), kFileRenameInformation);
+  if (status < 0) {
+    SetLastError(ntdll.statusToError(status));
+    return false;
+  }
+  return true;
+}
+
+SweptFile OpenSweptFile(const SweptDirectory& directory, const std::wstring& name, DWORD foundAttributes,
+                        WithoutDeletion withoutDeletion) {
   SweptFile file;
-  file.handle = OpenExisting(path, DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES, kShareAll, kAsItself);
+  file.handle = OpenInDirectory(directory.handle, name, DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES);
   // Wine refuses FILE_WRITE_ATTRIBUTES on a read-only file (its Unix permissions have no write
   // bit), and changes the attributes through a handle that only reads. Windows grants the first
   // open and refuses the change through the second: the attributes are never reset by name.
   if (!file.handle && GetLastError() == ERROR_ACCESS_DENIED) {
-    file.handle = OpenExisting(path, DELETE | FILE_READ_ATTRIBUTES, kShareAll, kAsItself);
+    file.handle = OpenInDirectory(directory.handle, name, DELETE | FILE_READ_ATTRIBUTES);
   }
   file.mayDelete = static_cast<bool>(file.handle);
   if (!file.mayDelete) {
+    file.refusal = GetLastError();
+    if (withoutDeletion == WithoutDeletion::Skip) return file;
     // In use by a program that does not share its deletion, or not ours to delete: opened all the
     // same to be judged (and reset) without DELETE, which no other program's sharing can refuse.
-    file.refusal = GetLastError();
-    file.handle = OpenExisting(path, FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES, kShareAll, kAsItself);
-    if (!file.handle) file.handle = OpenExisting(path, FILE_READ_ATTRIBUTES, kShareAll, kAsItself);
+    file.handle = OpenInDirectory(directory.handle, name, FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES);
+    if (!file.handle) file.handle = OpenInDirectory(directory.handle, name, FILE_READ_ATTRIBUTES);
   }
   // The attributes and the number of names, each read alone: GetFileInformationByHandle asks the
-  // volume for its serial number too, which costs Wine several times the open itself.
+  // volume for its serial number too, which costs Wine several times the open itself. The file's
+  // id would cost little, but under Wine a Unix symbolic link lists with its target's id: only the
+  // final path tells that the handle is elsewhere.
   FILE_BASIC_INFO basic = {};
   FILE_STANDARD_INFO standard = {};
   if (!file.handle || !GetFileInformationByHandleEx(file.handle.get(), FileBasicInfo, &basic, sizeof(basic)) ||
       !GetFileInformationByHandleEx(file.handle.get(), FileStandardInfo, &standard, sizeof(standard))) {
+    if (file.refusal == ERROR_SUCCESS) file.refusal = GetLastError();
     file.handle.reset();
     file.mayDelete = false;
     return file;
   }
   file.attributes = basic.FileAttributes;
   file.names = standard.NumberOfLinks;
+  file.finalPath = WideFinalPathOf(file.handle.get());
   // A link shows as a reparse point on Windows; where it does not (a Unix symbolic link under Wine),
   // the handle opened on its target, which lies elsewhere.
   if (((foundAttributes | file.attributes) & FILE_ATTRIBUTE_REPARSE_POINT) ||
-      !IsNameInDirectory(file.handle.get(), path, directory)) {
+      !IsNameInDirectory(file.finalPath, directory, name)) {
     file.kind = SweptFile::Link;
-    file.finalPath = FinalPathOf(file.handle.get());
     return file;
   }
   // A file with more than one name (a hard link) has one set of attributes for all its names, some
@@ -116,12 +263,12 @@ bool DeleteOwnFile(const SweptFile& file) {
   return MarkForDeletion(file.handle.get());
 }
 
-bool RemoveLinkItself(const SweptFile& link, const std::string& path, const std::string& directory) {
+bool RemoveLinkItself(const SweptFile& link, const SweptDirectory& directory, const std::wstring& name) {
   if (link.kind != SweptFile::Link || !link.mayDelete) {
     SetLastError(link.kind == SweptFile::Link ? link.refusal : ERROR_INVALID_PARAMETER);
     return false;
   }
-  if (!(link.attributes & FILE_ATTRIBUTE_REPARSE_POINT) || !IsNameInDirectory(link.handle.get(), path, directory)) {
+  if (!(link.attributes & FILE_ATTRIBUTE_REPARSE_POINT) || !IsNameInDirectory(link.finalPath, directory, name)) {
     SetLastError(ERROR_CANT_ACCESS_FILE);  // the handle is not on the link itself: leave it
     return false;
   }

@@ -21,6 +21,37 @@ inline bool IsNotThere(DWORD error) { return error == ERROR_FILE_NOT_FOUND || er
 // empty when it cannot be read.
 std::string FinalPathOf(HANDLE handle);
 
+// The folder or file that `handle` is open on, as the system names it ("\\?\C:\...",
+// "\\?\UNC\server\share\..."), read once; empty when it cannot be read.
+std::wstring WideFinalPathOf(HANDLE handle);
+
+// Whether `finalPath` (WideFinalPathOf of `handle`) opens, by that path, as the same file or folder
+// as `handle` (same volume, same file index). Under Wine a handle's final path is the path it was
+// opened by, and stays so when a folder above is renamed afterwards: the path may name another
+// file by now. (On Windows a held directory's folders above cannot be renamed.)
+bool NamesSameFile(const std::wstring& finalPath, HANDLE handle);
+
+// A final path as WideFinalPathOf gives it, as a DOS path in the ANSI code page, for the trace.
+std::string ShownPath(const std::wstring& finalPath);
+
+// The directory that the sweep holds open: every file of it is opened relative to `handle`, by its
+// name as the directory's listing gives it, never by a path that names the directory: a folder put
+// in the directory's place (through a folder above it) is never reached. `finalPath` is where the
+// handle is, as WideFinalPathOf read it.
+struct SweptDirectory {
+  HANDLE handle = nullptr;
+  std::wstring finalPath;
+};
+
+// Opens `name`, a file of the directory open as `directory`, relative to that handle and as itself
+// (FILE_OPEN_REPARSE_POINT, never a folder); empty when it cannot be opened (GetLastError says why).
+win::UniqueObject OpenInDirectory(HANDLE directory, const std::wstring& name, DWORD access);
+
+// Renames the open file `file` to `name` inside the directory open as `directory`, through both
+// handles (no path names either); an existing file of that name stays. False, with GetLastError
+// set, when it is not renamed.
+bool RenameInDirectory(HANDLE file, HANDLE directory, const std::wstring& name);
+
 // A file of the swept directory, as it opened.
 struct SweptFile {
   enum Kind {
@@ -33,28 +64,34 @@ struct SweptFile {
   Kind kind = Unreadable;
   win::UniqueObject handle;  // open on what the name led to, for every kind but Unreadable
   // Whether `handle` may delete; when not (another program holds the file without sharing its
-  // deletion), `refusal` is why.
+  // deletion), `refusal` is why, and for an Unreadable file why it could not be opened or read.
   bool mayDelete = false;
   DWORD refusal = ERROR_SUCCESS;
   DWORD attributes = 0;      // as the handle read them
   unsigned long names = 0;   // how many names the file has (hard links)
-  std::string finalPath;     // where it leads, for a link
+  std::wstring finalPath;    // where the handle is (WideFinalPathOf), read once when it opened
 };
 
-// Opens `path` (a file that the search found in `directory`, the final path of the held directory)
-// as itself (FILE_FLAG_OPEN_REPARSE_POINT), with the access that deleting it needs where that is
-// granted, and judges it through that handle. Nothing is changed.
-SweptFile OpenSweptFile(const std::string& path, const std::string& directory, DWORD foundAttributes);
+// Whether an open that may not delete is judged all the same: at the first try, so that the file
+// is reset and judged; at a retry, where nothing is done without the right to delete, it is not.
+enum class WithoutDeletion { Judge, Skip };
+
+// Opens `name` (a file that the listing of `directory` gave) relative to the held directory, as
+// itself, with the access that deleting it needs where that is granted, and judges it through that
+// handle. Nothing is changed. With WithoutDeletion::Skip, an open that may not delete is left
+// Unreadable, with GetLastError and `refusal` saying why.
+SweptFile OpenSweptFile(const SweptDirectory& directory, const std::wstring& name, DWORD foundAttributes,
+                        WithoutDeletion withoutDeletion = WithoutDeletion::Judge);
 
 // Deletes a file judged Own through its handle; it goes when the handle is closed. With one name, a
 // read-only, hidden or system file first has its attributes reset to FILE_ATTRIBUTE_NORMAL through
-// the same handle (also when the handle may not delete, so that the file can go by name once it is
-// free): attributes are never reset by name, and no link is ever followed to do it. False, with
+// the same handle (also when the handle may not delete, so that the file can go once it is free):
+// attributes are never reset by name, and no link is ever followed to do it. False, with
 // GetLastError set, when the handle may not delete or the system refused the deletion.
 bool DeleteOwnFile(const SweptFile& file);
 
-// Removes a file judged Link itself, through its handle, where that handle is on the link inside
-// `directory` (`path` being its name there) and not on what it leads to. Where the system opened the
-// target instead (Wine opens a Unix symbolic link's target), the link stays. False, with
-// GetLastError set, when it stays.
-bool RemoveLinkItself(const SweptFile& link, const std::string& path, const std::string& directory);
+// Removes a file judged Link itself, through its handle, where that handle is on the link named
+// `name` inside `directory` and not on what it leads to. Where the system opened the target instead
+// (Wine opens a Unix symbolic link's target), the link stays. False, with GetLastError set, when it
+// stays.
+bool RemoveLinkItself(const SweptFile& link, const SweptDirectory& directory, const std::wstring& name);

@@ -34,16 +34,7 @@ std::string AnsiOf(const std::wstring& wide) {
 
 // The drive path ("C:\...") of the folder or file `handle` is open on; empty where it is none.
 std::wstring FinalDrivePath(HANDLE handle) {
-  std::vector<wchar_t> buffer(MAX_PATH);
-  DWORD length = GetFinalPathNameByHandleW(handle, buffer.data(), static_cast<DWORD>(buffer.size()),
-                                           FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-  if (length >= buffer.size()) {
-    buffer.resize(length + 1);
-    length = GetFinalPathNameByHandleW(handle, buffer.data(), static_cast<DWORD>(buffer.size()),
-                                       FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-  }
-  if (length == 0 || length >= buffer.size()) return std::wstring();
-  std::wstring path(buffer.data(), length);
+  std::wstring path = WideFinalPathOf(handle);
   if (path.compare(0, 4, L"\\\\?\\") == 0) path.erase(0, 4);
   if (path.size() < 3 || path[1] != L':' || path[2] != L'\\') return std::wstring();
   return path;
@@ -55,44 +46,33 @@ wchar_t FoldName(wchar_t c) {
   return static_cast<wchar_t>(upper);
 }
 
-bool RenameThrough(HANDLE file, const std::wstring& newPath) {
-  std::vector<BYTE> buffer(sizeof(FILE_RENAME_INFO) + newPath.size() * sizeof(wchar_t));
-  auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
-  rename->ReplaceIfExists = FALSE;
-  rename->RootDirectory = nullptr;
-  rename->FileNameLength = static_cast<DWORD>(newPath.size() * sizeof(wchar_t));
-  CopyMemory(rename->FileName, newPath.data(), newPath.size() * sizeof(wchar_t));
-  return SetFileInformationByHandle(file, FileRenameInfo, rename, static_cast<DWORD>(buffer.size())) != FALSE;
-}
-
 }  // namespace
 
-bool SetAsideForRestart(const std::string& path, const std::wstring& wideName, const std::string& folder,
-                        HANDLE heldDirectory, DWORD foundAttributes, std::string& setAside) {
-  const SweptFile file = OpenSweptFile(path, folder, foundAttributes);
+bool SetAsideForRestart(const SweptFile& file, const SweptDirectory& directory, const std::wstring& wideName,
+                        std::string& setAside) {
   if (file.kind != SweptFile::Own || !file.mayDelete) return false;  // held without its deletion shared
-  const std::wstring directory = FinalDrivePath(heldDirectory);
-  if (directory.empty()) return false;
-  // A number of its own for each file set aside, tried again where the name is taken.
+  const std::string shown = ShownPath(file.finalPath);
+  // A number of its own for each file set aside, tried again where the name is taken. Renamed
+  // within the held directory, through its handle.
   unsigned long number = static_cast<unsigned long>(GetTickCount64()) ^ (GetCurrentProcessId() << 12);
-  std::wstring newPath;
   bool renamed = false;
   for (int attempt = 0; attempt < 8 && !renamed; ++attempt, number += 0x10001) {
-    newPath = directory + L"\\" + pending::SetAsideName(wideName, number);
-    renamed = RenameThrough(file.handle.get(), newPath);
+    renamed = RenameInDirectory(file.handle.get(), directory.handle, pending::SetAsideName(wideName, number));
     const DWORD error = GetLastError();
     if (!renamed && error != ERROR_ALREADY_EXISTS && error != ERROR_FILE_EXISTS) break;
   }
   if (!renamed) {
-    trace::Line("not set aside: ", text::Quoted(path).c_str(), ", error ", trace::Decimal(GetLastError()));
+    trace::Line("not set aside: ", text::Quoted(shown).c_str(), ", error ", trace::Decimal(GetLastError()));
     return false;
   }
-  setAside = AnsiOf(newPath);
-  if (MoveFileExW(newPath.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT)) return true;
-  const DWORD error = GetLastError();
+  const std::wstring newPath = WideFinalPathOf(file.handle.get());
+  setAside = ShownPath(newPath);
+  // Left to the restart by the name its handle shows now, where that name still leads to it.
+  const bool sameFile = NamesSameFile(newPath, file.handle.get());
+  if (sameFile && MoveFileExW(newPath.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT)) return true;
+  const DWORD error = sameFile ? GetLastError() : ERROR_CANT_ACCESS_FILE;  // its path leads elsewhere by now
   // Not left to the restart: it goes back under its own name, to be left by that name or to stay.
-  const std::wstring oldPath = directory + L"\\" + wideName;
-  const bool back = RenameThrough(file.handle.get(), oldPath);
+  const bool back = RenameInDirectory(file.handle.get(), directory.handle, wideName);
   trace::Line("not left to the next restart: ", text::Quoted(setAside).c_str(), ", error ", trace::Decimal(error),
               back ? "; set back under its name" : "; it stays under that name");
   return false;

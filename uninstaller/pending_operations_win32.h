@@ -7,14 +7,16 @@
 
 #include <string>
 
-// Sets the file `path` (named `wideName` in the held directory, whose final path is `folder`)
-// aside under pending::SetAsideName, through a handle opened on that file as the sweep judges it
-// (a plain file of the directory), and leaves that name to Windows to delete at the next restart:
-// a file installed under the old name before then stays. False, with nothing changed, where the
-// file cannot be renamed (a program holds it without sharing its deletion) or the name not left
-// to the restart. `setAside` receives the new path.
-bool SetAsideForRestart(const std::string& path, const std::wstring& wideName, const std::string& folder,
-                        HANDLE heldDirectory, DWORD foundAttributes, std::string& setAside);
+#include "link_checks_win32.h"
+
+// Sets `file` (a file of the held directory `directory`, named `wideName` there, opened and judged
+// a plain file of it with the right to delete) aside under pending::SetAsideName, renamed through
+// its handle within the held directory, and leaves that name, as the handle then shows it, to
+// Windows to delete at the next restart: a file installed under the old name before then stays.
+// False, with nothing changed, where the file may not be renamed (a program holds it without
+// sharing its deletion) or the name not left to the restart. `setAside` receives the new path.
+bool SetAsideForRestart(const SweptFile& file, const SweptDirectory& directory, const std::wstring& wideName,
+                        std::string& setAside);
 
 // Withdraws the deletions pending for the next restart of `installationDirectory` (as the entry
 // names it, and the folder that it really is) and of everything in it, but the files that a

@@ -24,15 +24,42 @@ constexpr ULONGLONG kDeletionDeadlineMs = 15000;
 constexpr DWORD kVolumeLabel = 0x08;  // the old volume-label attribute bit
 
 // A link is removed once, as a link, or left: a retry could not make it safe to follow.
-bool RemoveLink(const SweptFile& link, const std::string& path, const std::string& folder) {
-  if (RemoveLinkItself(link, path, folder)) {
-    trace::Line("sweep: link removed as a link: ", text::Quoted(path).c_str(), " to ",
-                text::Quoted(link.finalPath).c_str());
+bool RemoveLink(const SweptFile& link, const std::string& path, const SweptDirectory& directory,
+                const std::wstring& name) {
+  const std::string target = ShownPath(link.finalPath);
+  if (RemoveLinkItself(link, directory, name)) {
+    trace::Line("sweep: link removed as a link: ", text::Quoted(path).c_str(), " to ", text::Quoted(target).c_str());
     return true;
   }
-  trace::Line("sweep: link kept: ", text::Quoted(path).c_str(), " to ", text::Quoted(link.finalPath).c_str(),
+  trace::Line("sweep: link kept: ", text::Quoted(path).c_str(), " to ", text::Quoted(target).c_str(),
               ", it could not be removed as a link, error ", trace::Decimal(GetLastError()));
   return false;
+}
+
+// What a turn did to a file of the directory.
+enum class Turn {
+  Deleted,  // through its handle (a link as a link)
+  Kept,     // by the safety rules: a link not removable as a link, a file of several names
+  Failed,   // not opened, or not to be deleted yet: GetLastError says why
+};
+
+// Does to a file, as it opened and was judged, what its judgement allows.
+Turn Act(const SweptFile& file, const std::string& path, const SweptDirectory& directory, const std::wstring& name) {
+  switch (file.kind) {
+    case SweptFile::Link:
+      return RemoveLink(file, path, directory, name) ? Turn::Deleted : Turn::Kept;
+    case SweptFile::SharedAttributes:
+      trace::Line("sweep: kept ", text::Quoted(path).c_str(), ": it has ", trace::Decimal(file.names),
+                  " names, and it is read-only, hidden or system: its attributes are every name's, and a name may "
+                  "lie outside the directory");
+      return Turn::Kept;
+    case SweptFile::Own:
+      return DeleteOwnFile(file) ? Turn::Deleted : Turn::Failed;
+    case SweptFile::Unreadable:
+      break;
+  }
+  SetLastError(file.refusal);
+  return Turn::Failed;
 }
 
 // The first folder above `folder` (a drive path); the root stays the root.
@@ -112,6 +139,12 @@ class DirectoryEntries {
     at_ = info->NextEntryOffset == 0 ? nullptr : at_ + info->NextEntryOffset;
     entry.attributes = info->FileAttributes;
     entry.wideName.assign(info->FileName, info->FileNameLength / sizeof(WCHAR));
+    // Every ANSI code page holds ASCII as it is: only another name needs converting (four calls).
+    if (std::all_of(entry.wideName.begin(), entry.wideName.end(), [](wchar_t c) { return c < 0x80; })) {
+      entry.name.assign(entry.wideName.begin(), entry.wideName.end());
+      entry.nameHeld = true;
+      return true;
+    }
     entry.name = platform::AnsiText(entry.wideName.data(), entry.wideName.size());
     entry.nameHeld = platform::IsWholeText(entry.name, entry.wideName.data(), entry.wideName.size());
     return true;
@@ -155,9 +188,14 @@ std::vector<std::wstring> StillListed(HANDLE directory, const std::vector<std::w
 
 }  // namespace
 
-bool DeleteAtRestart(const std::string& path) {
-  if (MoveFileExA(path.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT)) return true;
-  trace::Line("not left to the next restart: ", text::Quoted(path).c_str(), ", error ", trace::Decimal(GetLastError()));
+bool DeleteAtRestart(HANDLE handle, const std::wstring& finalPath, const std::string& shownAs) {
+  if (!NamesSameFile(finalPath, handle)) {
+    trace::Line("not left to the next restart: ", text::Quoted(shownAs).c_str(), ": its path ",
+                text::Quoted(ShownPath(finalPath)).c_str(), " leads elsewhere by now");
+    return false;
+  }
+  if (MoveFileExW(finalPath.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT)) return true;
+  trace::Line("not left to the next restart: ", text::Quoted(shownAs).c_str(), ", error ", trace::Decimal(GetLastError()));
   return false;
 }
 
@@ -168,76 +206,69 @@ SweepResult DeleteDirectoryFiles(const std::string& directory, const std::string
   const ULONGLONG sweepStart = GetTickCount64();  // monotonic: clock changes do not move the deadline
   unsigned long& deletedCount = result.deleted;
   RestartDeletion restart(heldDirectory, folder);
+  // Every file is opened relative to the held directory and judged against where it is, read once:
+  // on Windows a held folder stays where it is; under Wine, a file of a folder moved away meanwhile
+  // no longer opens as a file of that place and is kept.
+  const SweptDirectory swept{heldDirectory, WideFinalPathOf(heldDirectory)};
   std::vector<std::wstring> deletedNames;  // deleted through their handles
   while (entries.Next(entry)) {
     const std::string& name = entry.name;
     if (entry.wideName.empty() || entry.wideName[0] == L'.') continue;
     if (entry.attributes & (kVolumeLabel | FILE_ATTRIBUTE_DIRECTORY)) continue;
     if (!entry.nameHeld) {
-      // No ANSI name opens it, and a name with the code page's default character in its place
-      // could name another file.
+      // No ANSI name opens it or names it in the trace (a name with the code page's default character
+      // in its place could name another file): it is left, as the guide says.
       ++result.left;
       trace::Line("sweep: left ", text::Quoted(directory + name).c_str(), ": the ANSI code page ",
                   trace::Decimal(platform::AnsiCodePage()), " cannot hold its name");
       continue;
     }
-    const std::string path = directory + name;
+    const std::string path = directory + name;  // for the trace alone
     // Opened once, judged, reset and deleted through that one handle; it closes at the end of the
     // turn, and the file goes with it.
-    SweptFile file = OpenSweptFile(path, folder, entry.attributes);
-    if (file.kind == SweptFile::Link) {
-      if (RemoveLink(file, path, folder)) {
-        ++deletedCount;
-      } else {
-        ++result.kept;
-      }
-      continue;
+    Turn turn = Act(OpenSweptFile(swept, entry.wideName, entry.attributes), path, swept, entry.wideName);
+    // Not opened (gone, no access), in use by a program that does not share its deletion, or its
+    // deletion refused (a running program's file): tried again until the deadline, each time opened
+    // anew through the held directory and judged again once it opens with the right to delete (its
+    // name may have come to lead elsewhere meanwhile). Every other try fails at the open.
+    DWORD error = turn == Turn::Failed ? GetLastError() : ERROR_SUCCESS;
+    while (turn == Turn::Failed && !IsNotThere(error) && GetTickCount64() - sweepStart < kDeletionDeadlineMs) {
+      turn = Act(OpenSweptFile(swept, entry.wideName, entry.attributes, WithoutDeletion::Skip), path, swept,
+                 entry.wideName);
+      if (turn == Turn::Failed) error = GetLastError();
     }
-    if (file.kind == SweptFile::SharedAttributes) {
-      ++result.kept;
-      trace::Line("sweep: kept ", text::Quoted(path).c_str(), ": it has ", trace::Decimal(file.names),
-                  " names, and it is read-only, hidden or system: its attributes are every name's, and a name may "
-                  "lie outside the directory");
-      continue;
-    }
-    if (DeleteOwnFile(file)) {
+    if (turn == Turn::Deleted) {
       ++deletedCount;
       deletedNames.push_back(entry.wideName);
-      continue;
-    }
-    // Not opened (gone, no access), in use by a program that does not share its deletion, or its
-    // deletion refused (a running program's file): tried by name until the deadline. Only a name
-    // judged the directory's own, or one that could not be opened at all, gets here; DeleteFileA
-    // removes a link itself, never what it leads to, and resets nothing.
-    file.handle.reset();
-    bool deleted = false;
-    DWORD error = ERROR_SUCCESS;
-    while (!(deleted = DeleteFileA(path.c_str()) != FALSE) && !IsNotThere(error = GetLastError()) &&
-           GetTickCount64() - sweepStart < kDeletionDeadlineMs) {
-      // a file still in use is tried again at once until the deadline
-    }
-    if (deleted) {
-      ++deletedCount;
+    } else if (turn == Turn::Kept) {
+      ++result.kept;
     } else if (IsNotThere(error)) {
-      // Somebody else deleted it since the search found it (the chained uninstaller's last steps,
+      // Somebody else deleted it since the listing named it (the chained uninstaller's last steps,
       // say): it is gone, and trying again could only wait for the deadline.
       trace::Line("already gone: ", text::Quoted(path).c_str());
     } else {
       // Still in use: Windows deletes it at the next restart, by name, which only administrators
-      // can make lead elsewhere in the meantime (RestartDeletion). Set aside under a name of its
-      // own first where it can be renamed (a running program, a file shared for deletion), so
-      // that a file installed again under its name before the restart is not taken then; else
-      // by this name, which the next installation's chaining withdraws. A name that could not be
-      // opened and that is a link stays.
+      // can make lead elsewhere in the meantime (RestartDeletion). Opened once more through the held
+      // directory and judged: set aside under a name of its own first where it can be renamed (a
+      // running program, a file shared for deletion), so that a file installed again under its
+      // name before the restart is not taken then; else by its name. Either is named as its handle
+      // shows it, never by the path as written. A name that is a link stays.
       trace::Line("left after the deadline: ", text::Quoted(path).c_str(), ", error ", trace::Decimal(error));
       std::string setAside;
       if (entry.attributes & FILE_ATTRIBUTE_REPARSE_POINT || !restart.Allowed()) {
         ++result.left;
-      } else if (SetAsideForRestart(path, entry.wideName, folder, heldDirectory, entry.attributes, setAside)) {
+        continue;
+      }
+      const SweptFile last = OpenSweptFile(swept, entry.wideName, entry.attributes);
+      if (last.kind != SweptFile::Own) {
+        ++result.left;
+        trace::Line("not left to the next restart: ", text::Quoted(path).c_str(),
+                    ": it no longer opens as a plain file of the directory");
+      } else if (SetAsideForRestart(last, swept, entry.wideName, setAside)) {
         ++result.atRestart;
         trace::Line("set aside as ", text::Quoted(setAside).c_str(), " and deleted at the next restart: ",
                     text::Quoted(path).c_str());
-      } else if (DeleteAtRestart(path)) {
+      } else if (DeleteAtRestart(last.handle.get(), last.finalPath, path)) {
         ++result.atRestart;
         trace::Line("deleted at the next restart: ", text::Quoted(path).c_str());
       } else {

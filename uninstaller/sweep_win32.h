@@ -15,9 +15,10 @@ struct SweepResult {
 };
 
 // Deletes every plain file of the held directory (`directory` is its path as written, with its
-// trailing backslash), retrying each until 15 s after the sweep began. The names are read through
-// `heldDirectory`, the handle that holds the directory, so they are that folder's whatever its path
-// leads to by now. `folder` is the folder that it really is (the held directory's final path): only
+// trailing backslash, for the trace alone), retrying each until 15 s after the sweep began. The
+// names are read through `heldDirectory`, the handle that holds the directory, and each file is
+// opened relative to that handle, at every try and for the restart: they are that folder's whatever
+// its path leads to by now. `folder` is the folder that it really is (the held directory's final path): only
 // a file that opens as a file of that folder has its attributes reset; a link is removed as a link,
 // never followed. A file still in use at the deadline is left to Windows to delete at the next
 // restart, but only where only administrators may change the directory (`heldDirectory`, held
@@ -25,6 +26,8 @@ struct SweepResult {
 // elsewhere, and the file stays.
 SweepResult DeleteDirectoryFiles(const std::string& directory, const std::string& folder, HANDLE heldDirectory);
 
-// Leaves `path` (a file, or a directory that Windows removes only if it is empty then) to Windows
-// to delete at the next restart; says why not in the trace.
-bool DeleteAtRestart(const std::string& path);
+// Leaves `finalPath` (where `handle`, on a file or on a directory that Windows removes only if it is
+// empty then, shows it: WideFinalPathOf) to Windows to delete at the next restart, where that path
+// still leads to what `handle` is on (NamesSameFile); says why not in the trace, naming it
+// `shownAs`.
+bool DeleteAtRestart(HANDLE handle, const std::wstring& finalPath, const std::string& shownAs);
