@@ -108,9 +108,9 @@ struct ImageCase {
   bool holds;
 };
 
-class ProgramFile : public ::testing::TestWithParam<ImageCase> {};
+class MarkedProgramFile : public ::testing::TestWithParam<ImageCase> {};
 
-TEST_P(ProgramFile, HoldsTheMarkOnlyAsTheNamedDataResource) {
+TEST_P(MarkedProgramFile, HoldsTheMarkOnlyAsTheNamedDataResource) {
   EXPECT_EQ(Holds(Build(GetParam().image)), GetParam().holds);
 }
 
@@ -136,7 +136,7 @@ const ImageCase kImageCases[] = {
     {"StringTable", With(false, 6, "NUMIDESK_UNINSTALLER", kMark), false},
 };
 
-INSTANTIATE_TEST_SUITE_P(Table, ProgramFile, ::testing::ValuesIn(kImageCases),
+INSTANTIATE_TEST_SUITE_P(Table, MarkedProgramFile, ::testing::ValuesIn(kImageCases),
                          [](const ::testing::TestParamInfo<ImageCase>& info) { return info.param.name; });
 
 TEST(ProgramFileCut, HoldsNoMarkWhenAnyOfItsBytesAreMissing) {
