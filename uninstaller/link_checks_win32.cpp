@@ -215,21 +215,23 @@ SweptFile OpenSweptFile(const SweptDirectory& directory, const std::wstring& nam
     file.handle = OpenInDirectory(directory.handle, name, FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES);
     if (!file.handle) file.handle = OpenInDirectory(directory.handle, name, FILE_READ_ATTRIBUTES);
   }
-  // The attributes and the number of names, each read alone: GetFileInformationByHandle asks the
-  // volume for its serial number too, which costs Wine several times the open itself. The file's
-  // id would cost little, but under Wine a Unix symbolic link lists with its target's id: only the
-  // final path tells that the handle is elsewhere.
+  // The attributes, and the number of names only where an attribute would have to be reset (it
+  // decides whether it may be), each read alone: GetFileInformationByHandle asks the volume for its
+  // serial number too, which costs Wine several times the open itself. The file's id would cost
+  // little, but under Wine a Unix symbolic link lists with its target's id: only the final path
+  // tells that the handle is elsewhere.
   FILE_BASIC_INFO basic = {};
   FILE_STANDARD_INFO standard = {};
   if (!file.handle || !GetFileInformationByHandleEx(file.handle.get(), FileBasicInfo, &basic, sizeof(basic)) ||
-      !GetFileInformationByHandleEx(file.handle.get(), FileStandardInfo, &standard, sizeof(standard))) {
+      ((basic.FileAttributes & kResetAttributes) &&
+       !GetFileInformationByHandleEx(file.handle.get(), FileStandardInfo, &standard, sizeof(standard)))) {
     if (file.refusal == ERROR_SUCCESS) file.refusal = GetLastError();
     file.handle.reset();
     file.mayDelete = false;
     return file;
   }
   file.attributes = basic.FileAttributes;
-  file.names = standard.NumberOfLinks;
+  file.names = standard.NumberOfLinks;  // 0 where not asked: nothing is reset then
   file.finalPath = WideFinalPathOf(file.handle.get());
   // A link shows as a reparse point on Windows; where it does not (a Unix symbolic link under Wine),
   // the handle opened on its target, which lies elsewhere.

@@ -68,7 +68,7 @@ struct SweptFile {
   bool mayDelete = false;
   DWORD refusal = ERROR_SUCCESS;
   DWORD attributes = 0;      // as the handle read them
-  unsigned long names = 0;   // how many names the file has (hard links)
+  unsigned long names = 0;   // how many names the file has (hard links); read only where an attribute is to be reset
   std::wstring finalPath;    // where the handle is (WideFinalPathOf), read once when it opened
 };
 
