@@ -250,8 +250,8 @@ SweepResult DeleteDirectoryFiles(const std::string& directory, const std::string
       // Still in use: Windows deletes it at the next restart, by name, which only administrators
       // can make lead elsewhere in the meantime (RestartDeletion). Opened once more through the held
       // directory and judged: set aside under a name of its own first where it can be renamed (a
-      // running program, a file shared for deletion), so that a file installed again under its
-      // name before the restart is not taken then; else by its name. Either is named as its handle
+      // running program's file may be renamed, though not deleted), so that a file installed again
+      // under its name before the restart is not taken then; else by its name. Either is named as its handle
       // shows it, never by the path as written. A name that is a link stays.
       trace::Line("left after the deadline: ", text::Quoted(path).c_str(), ", error ", trace::Decimal(error));
       std::string setAside;
