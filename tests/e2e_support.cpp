@@ -188,6 +188,23 @@ HWND WaitForMainWindow(DWORD pid, DWORD ms) {
   return window;
 }
 
+Child HoldFile(const std::string& file, DWORD ms, const std::string& mode) {
+  static unsigned long count = 0;
+  char temp[MAX_PATH + 1] = {};
+  (void)GetTempPathA(sizeof(temp), temp);
+  const std::string marker = std::string(temp) + "file-locker-" + std::to_string(GetCurrentProcessId()) + "-" +
+                             std::to_string(++count) + ".held";
+  (void)DeleteFileA(marker.c_str());
+  Child locker = Start(Fixture("file_locker.exe"), "file_locker.exe \"" + file + "\" " + std::to_string(ms) + " \"" +
+                                                        marker + "\"" + (mode.empty() ? "" : " " + mode));
+  if (!WaitUntil([&] { return FileExists(marker); }, kPatience)) {
+    ADD_FAILURE() << "not held: " << file;
+    Kill(locker);
+  }
+  (void)DeleteFileA(marker.c_str());
+  return locker;
+}
+
 Child StartMainApplication() {
   const std::string program = Fixture("standin_app.exe");
   Child child = Start(program, "\"" + program + "\"");

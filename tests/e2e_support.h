@@ -62,6 +62,11 @@ void KillProcesses(const std::string& exeName, DWORD ms = kPatience);
 // Polls `condition` until it holds or `ms` have passed.
 bool WaitUntil(const std::function<bool()>& condition, DWORD ms);
 
+// Starts file_locker.exe holding `file` open for `ms`, without sharing its deletion (or as `mode`
+// says: "delete", "share-delete", "exclusive"; see the fixture), and returns once the file is held.
+// A failure of the case, and the locker ended, where it is not held within kPatience.
+Child HoldFile(const std::string& file, DWORD ms, const std::string& mode = "");
+
 // A top-level window of class `className` that belongs to process `pid`, or null.
 HWND FindTopLevelWindow(DWORD pid, const char* className);
 // The stand-in main application's window of process `pid`, waiting up to `ms` for it.

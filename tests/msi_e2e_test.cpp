@@ -505,14 +505,7 @@ class MsiProductRemovalReport : public MsiProduct {
 
   // Holds the installation directory's `name` open, without sharing its deletion, for 90 s: past the
   // clean-up's deadline of 15 s.
-  void Hold(const std::string& name) {
-    const std::string marker = TempDirectory() + "numidesk-lite-held-" + name + ".txt";
-    DeleteFileA(marker.c_str());
-    lockers_.push_back(e2e::Start(e2e::Fixture("file_locker.exe"),
-                                  "file_locker.exe \"" + install_ + name + "\" 90000 \"" + marker + "\""));
-    ASSERT_TRUE(e2e::WaitUntil([&] { return e2e::FileExists(marker); }, e2e::kPatience)) << "not held: " << name;
-    DeleteFileA(marker.c_str());
-  }
+  void Hold(const std::string& name) { lockers_.push_back(e2e::HoldFile(install_ + name, 90000)); }
 
   std::string RemovalCommand() const {
     return "msiexec /x " + std::string(kProductCode) + " /qn /l*v \"" + log_ + "\"";
@@ -533,10 +526,6 @@ class MsiProductRemovalReport : public MsiProduct {
     return lines;
   }
 
-  // The name of `path` as Windows keeps it for the restart.
-  static std::string AtRestart(const std::string& path) {
-    return "\\??\\" + (path.back() == '\\' ? path.substr(0, path.size() - 1) : path);
-  }
 
   const std::string log_ = TempDirectory() + "numidesk-lite-msi-removal.log";
   std::vector<e2e::Child> lockers_;
@@ -579,7 +568,7 @@ TEST_F(MsiProductRemovalReport, FileInUseLeftToTheRestartEndsWith3010) {
   EXPECT_TRUE(AnyStartsWith(lines, "NumiDeskHelpers: the clean-up ended with exit code 3010: files still in use go "
                                    "at the next restart"))
       << ::testing::PrintToString(lines);
-  const std::vector<std::string> expected = {AtRestart(install_ + "recent.ini"), AtRestart(install_)};
+  const std::vector<std::string> expected = {e2e::AtRestart(install_ + "recent.ini"), e2e::AtRestart(install_)};
   EXPECT_EQ(e2e::PendingDeletions(), expected);
   // The settings went as ever.
   EXPECT_FALSE(e2e::KeyExists(HKEY_LOCAL_MACHINE, kUserSettings));

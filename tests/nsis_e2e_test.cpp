@@ -132,13 +132,7 @@ INSTANTIATE_TEST_SUITE_P(Removal, NsisKitProduct, ::testing::Bool(), [](const ::
 TEST_F(NsisProduct, InstalledAgainBeforeTheRestartKeepsEveryFile) {
   Install("numidesk_lite_kit.exe");
   std::vector<e2e::Child> lockers;
-  for (const char* name : {"numiDesk.exe", "units.dat"}) {
-    const std::string held = TempDirectory() + name + ".held";
-    lockers.push_back(e2e::Start(e2e::Fixture("file_locker.exe"),
-                                 "file_locker.exe \"" + install_ + name + "\" 90000 \"" + held + "\""));
-    ASSERT_TRUE(e2e::WaitUntil([&] { return e2e::FileExists(held); }, e2e::kPatience)) << name;
-    DeleteFileA(held.c_str());
-  }
+  for (const char* name : {"numiDesk.exe", "units.dat"}) lockers.push_back(e2e::HoldFile(install_ + name, 90000));
   const std::string quiet =
       e2e::GetValue(HKEY_LOCAL_MACHINE, std::string(e2e::kUninstallRoot) + kLite, "QuietUninstallString").data;
 

@@ -30,12 +30,7 @@ class UninstallerLockedFiles : public Uninstaller {
  protected:
   // Starts a program that holds each of `names` open, without sharing its deletion, for a minute.
   void Lock(std::initializer_list<const char*> names) {
-    for (const char* name : names) {
-      const std::string marker = scratch_ / (std::string(name) + ".locked");
-      lockers_.push_back(e2e::Start(e2e::Fixture("file_locker.exe"),
-                                    "file_locker.exe \"" + install_ + name + "\" 60000 \"" + marker + "\""));
-      ASSERT_TRUE(e2e::WaitUntil([&] { return e2e::FileExists(marker); }, e2e::kPatience));
-    }
+    for (const char* name : names) lockers_.push_back(e2e::HoldFile(install_ + name, 60000));
   }
   void Unlock() {
     for (Child& locker : lockers_) e2e::Kill(locker);
@@ -46,10 +41,6 @@ class UninstallerLockedFiles : public Uninstaller {
     Uninstaller::TearDown();
   }
 
-  // The name of `path` as Windows keeps it for the restart.
-  static std::string AtRestart(const std::string& path) {
-    return "\\??\\" + (path.back() == '\\' ? path.substr(0, path.size() - 1) : path);
-  }
 
   std::vector<Child> lockers_;
 };
@@ -74,8 +65,8 @@ TEST_F(UninstallerLockedFiles, GoAtTheNextRestartAndTheRunSaysSo) {
   EXPECT_LT(elapsed, 25000u);
   ExpectSettingsDeleted();
   // Only what this run left: the two files, then their directory.
-  const std::vector<std::string> expected = {AtRestart(install_ + "app.exe"), AtRestart(install_ + "system.dat"),
-                                             AtRestart(install_)};
+  const std::vector<std::string> expected = {e2e::AtRestart(install_ + "app.exe"), e2e::AtRestart(install_ + "system.dat"),
+                                             e2e::AtRestart(install_)};
   std::vector<std::string> pending = e2e::PendingDeletions();
   std::sort(pending.begin(), pending.end() - (pending.empty() ? 0 : 1));
   EXPECT_EQ(pending, expected);
@@ -172,11 +163,7 @@ TEST_P(UninstallerSharedDeletion, NeverLeavesTheDirectoryUnnoticed) {
   const SharedDeletionCase& c = GetParam();
   ASSERT_NO_FATAL_FAILURE(InstallFiles());
   e2e::SetUninstallString(kLite, InstallerCommand("remove", install_ + "app.exe"));
-  const std::string marker = scratch_ / "shared.locked";
-  lockers_.push_back(e2e::Start(e2e::Fixture("file_locker.exe"), "file_locker.exe \"" + install_ + "system.dat\" " +
-                                                                      std::to_string(c.holdMs) + " \"" + marker +
-                                                                      "\" share-delete"));
-  ASSERT_TRUE(e2e::WaitUntil([&] { return e2e::FileExists(marker); }, e2e::kPatience));
+  lockers_.push_back(e2e::HoldFile(install_ + "system.dat", c.holdMs, "share-delete"));
 
   const e2e::TracedRun run = e2e::RunTraced(PlaceUninstaller(), "Uninstaller.exe x", 60000);
 
@@ -191,7 +178,7 @@ TEST_P(UninstallerSharedDeletion, NeverLeavesTheDirectoryUnnoticed) {
     return;
   }
   EXPECT_TRUE(saysPending) << ::testing::PrintToString(lines);
-  EXPECT_EQ(e2e::PendingDeletions(), std::vector<std::string>{AtRestart(install_)});
+  EXPECT_EQ(e2e::PendingDeletions(), std::vector<std::string>{e2e::AtRestart(install_)});
   Unlock();
   EXPECT_TRUE(e2e::WaitUntil([&] { return !e2e::FileExists(install_ + "system.dat"); }, e2e::kPatience))
       << "the deleted file went when its holder let it go";
@@ -262,7 +249,7 @@ TEST_F(UninstallerInstalledAgain, WithdrawsNoOtherDeletion) {
 
   ASSERT_NO_FATAL_FAILURE(InstallAgain(true));
 
-  EXPECT_EQ(e2e::PendingDeletions(), std::vector<std::string>{AtRestart(other)});
+  EXPECT_EQ(e2e::PendingDeletions(), std::vector<std::string>{e2e::AtRestart(other)});
   e2e::RestartWindows();
   EXPECT_FALSE(e2e::FileExists(other));
   EXPECT_TRUE(e2e::FileExists(inside));
@@ -304,7 +291,7 @@ TEST_P(UninstallerRunningProgram, IsSetAsideAndItsNameIsFreeForTheNextInstallati
   const std::vector<std::string> files = e2e::ListFiles(install_);
   ASSERT_EQ(files.size(), 1u) << ::testing::PrintToString(files);
   EXPECT_EQ(files[0].rfind("~removed-", 0), 0u) << files[0];
-  EXPECT_EQ(e2e::PendingDeletions(), (std::vector<std::string>{AtRestart(install_ + files[0]), AtRestart(install_)}));
+  EXPECT_EQ(e2e::PendingDeletions(), (std::vector<std::string>{e2e::AtRestart(install_ + files[0]), e2e::AtRestart(install_)}));
 
   if (installAgain) {
     ASSERT_NO_FATAL_FAILURE(InstallAgain(false));  // while the old program still runs

@@ -147,6 +147,10 @@ const char kSessionManager[] = "SYSTEM\\CurrentControlSet\\Control\\Session Mana
 const char kPending[] = "PendingFileRenameOperations";
 }  // namespace
 
+std::string AtRestart(const std::string& path) {
+  return "\\??\\" + (!path.empty() && path.back() == '\\' ? path.substr(0, path.size() - 1) : path);
+}
+
 std::vector<std::string> PendingDeletions() {
   std::vector<std::string> operations;
   win::UniqueKey key;

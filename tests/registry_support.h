@@ -46,6 +46,9 @@ void DeleteLinkKey(HKEY root, const std::string& path);
 void SetUninstallString(const std::string& productKey, const std::string& value, DWORD type = REG_SZ);
 RegValue GetUninstallString(const std::string& productKey);
 
+// The name of `path` as Windows keeps it for the restart ("\??\C:\..."), without a trailing backslash.
+std::string AtRestart(const std::string& path);
+
 // What Windows will do at the next restart (Session Manager's PendingFileRenameOperations): the
 // files and directories to delete, in order, as written there ("\\??\\C:\\..."). A rename
 // is listed as "SOURCE -> TARGET".

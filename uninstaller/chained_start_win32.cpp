@@ -117,21 +117,26 @@ FoundProgram FindChainedProgram(const std::string& program) {
   return found;
 }
 
-ChainedProcess StartAndWait(const std::string& program, const std::string& parameters, int showCommand) {
-  // Started by its full path, as the program file it is: no file association takes part, so
-  // nothing in a person's part of the registry decides what an elevated removal runs. The command
-  // line is the one the shell would give it: the program quoted, then the parameters as they are.
+bool StartByFullPath(const std::string& program, const std::string& parameters, const std::string& directory,
+                     int showCommand, PROCESS_INFORMATION& started) {
+  // The command line is the one the shell would give it: the program quoted, then the parameters
+  // as they are.
   std::string commandLine = Quoted(program);
   if (!parameters.empty()) commandLine += " " + parameters;
   STARTUPINFOA startup = {};
   startup.cb = sizeof(startup);
   startup.dwFlags = STARTF_USESHOWWINDOW;
   startup.wShowWindow = static_cast<WORD>(showCommand);
+  started = PROCESS_INFORMATION{};
+  return CreateProcessA(program.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr,
+                        directory.empty() ? nullptr : directory.c_str(), &startup, &started) != FALSE;
+}
+
+ChainedProcess StartAndWait(const std::string& program, const std::string& parameters, int showCommand) {
   PROCESS_INFORMATION started = {};
   trace::Line("starting ", Quoted(program).c_str(), " with parameters ", Quoted(parameters).c_str());
   // The run's own environment and current directory, as the shell passed them on.
-  if (!CreateProcessA(program.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                      &started)) {
+  if (!StartByFullPath(program, parameters, std::string(), showCommand, started)) {
     trace::Line("not started: CreateProcessA failed, error ", trace::Decimal(GetLastError()));
   }
   const win::UniqueObject thread(started.hThread);

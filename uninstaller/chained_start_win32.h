@@ -30,6 +30,13 @@ struct FoundProgram {
 // program file (IsProgramFile), which only a file association could start.
 FoundProgram FindChainedProgram(const std::string& program);
 
+// Starts `program` (a full path) as the program file it is, with CreateProcessA: no file
+// association takes part, so nothing in a person's part of the registry decides what an elevated
+// program starts. `directory` empty: this process's current directory. False, with GetLastError
+// set, where it did not start.
+bool StartByFullPath(const std::string& program, const std::string& parameters, const std::string& directory,
+                     int showCommand, PROCESS_INFORMATION& started);
+
 // Starts the program file at the full path `program` (CreateProcess, never through a file
 // association) with `parameters` behind it, shown as `showCommand` asks, in the run's own current
 // directory and environment, and returns when its process has ended.

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "clean_up_mark.h"
+#include "code_page_win32.h"
 #include "trace.h"
 #include "unique_handle.h"
 
@@ -18,12 +19,8 @@ LONG CreateVolatileKey(const std::string& path, win::UniqueKey& key) {
 std::wstring MultiText(const std::vector<std::string>& lines) {
   std::wstring text;
   for (const std::string& line : lines) {
-    const int length = MultiByteToWideChar(CP_ACP, 0, line.data(), static_cast<int>(line.size()), nullptr, 0);
-    std::wstring wide(static_cast<std::size_t>(length), L'\0');
-    if (length > 0) {
-      (void)MultiByteToWideChar(CP_ACP, 0, line.data(), static_cast<int>(line.size()), &wide[0], length);
-    }
-    text += wide;
+    const std::vector<wchar_t> wide = platform::WideText(line);
+    text.append(wide.begin(), wide.end());
     text += L'\0';
   }
   text += L'\0';

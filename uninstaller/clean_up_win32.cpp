@@ -39,7 +39,6 @@ bool RemoveHeldDirectory(HeldDirectory& held) {
 // Keeps each trace line of the clean-up, for the package's last step to read.
 void Record(const char* line, void* lines) { static_cast<std::vector<std::string>*>(lines)->push_back(line); }
 
-unsigned long CleanUpAfterPackageRemoval(const std::string& productKey, const std::vector<std::string>& arguments);
 
 }  // namespace
 
@@ -90,17 +89,6 @@ exit_codes::CleanUpEnd CleanUp(const std::string& installationDirectory) {
   return swept.atRestart != 0 ? exit_codes::CleanUpEnd::RestartNeeded : exit_codes::CleanUpEnd::Clean;
 }
 
-// Windows Installer ignores what a commit action ends with, and it cannot ask for the restart: the
-// clean-up leaves its exit code and its lines where the package's last step reads them.
-unsigned long RunCleanUpAfterPackageRemoval(const std::string& productKey, const std::vector<std::string>& arguments) {
-  std::vector<std::string> lines;
-  trace::SetRecorder(Record, &lines);
-  const unsigned long exitCode = CleanUpAfterPackageRemoval(productKey, arguments);
-  trace::SetRecorder(nullptr, nullptr);
-  LeaveCleanUpMark(productKey, exitCode, lines);
-  return exitCode;
-}
-
 namespace {
 
 unsigned long CleanUpAfterPackageRemoval(const std::string& productKey, const std::vector<std::string>& arguments) {
@@ -138,3 +126,14 @@ unsigned long CleanUpAfterPackageRemoval(const std::string& productKey, const st
 }
 
 }  // namespace
+
+// Windows Installer ignores what a commit action ends with, and it cannot ask for the restart: the
+// clean-up leaves its exit code and its lines where the package's last step reads them.
+unsigned long RunCleanUpAfterPackageRemoval(const std::string& productKey, const std::vector<std::string>& arguments) {
+  std::vector<std::string> lines;
+  trace::SetRecorder(Record, &lines);
+  const unsigned long exitCode = CleanUpAfterPackageRemoval(productKey, arguments);
+  trace::SetRecorder(nullptr, nullptr);
+  LeaveCleanUpMark(productKey, exitCode, lines);
+  return exitCode;
+}

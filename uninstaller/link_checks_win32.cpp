@@ -111,17 +111,19 @@ std::wstring WideFinalPathOf(HANDLE handle) {
   return path;
 }
 
+bool IsSameFile(HANDLE a, HANDLE b) {
+  BY_HANDLE_FILE_INFORMATION info[2] = {};
+  if (!GetFileInformationByHandle(a, &info[0]) || !GetFileInformationByHandle(b, &info[1])) return false;
+  return info[0].dwVolumeSerialNumber == info[1].dwVolumeSerialNumber &&
+         info[0].nFileIndexHigh == info[1].nFileIndexHigh && info[0].nFileIndexLow == info[1].nFileIndexLow;
+}
+
 bool NamesSameFile(const std::wstring& finalPath, HANDLE handle) {
   if (finalPath.empty()) return false;
   const HANDLE opened = CreateFileW(finalPath.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
                                     FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   const win::UniqueObject named(opened == INVALID_HANDLE_VALUE ? nullptr : opened);
-  if (!named) return false;
-  BY_HANDLE_FILE_INFORMATION a = {};
-  BY_HANDLE_FILE_INFORMATION b = {};
-  return GetFileInformationByHandle(named.get(), &a) && GetFileInformationByHandle(handle, &b) &&
-         a.dwVolumeSerialNumber == b.dwVolumeSerialNumber && a.nFileIndexHigh == b.nFileIndexHigh &&
-         a.nFileIndexLow == b.nFileIndexLow;
+  return named && IsSameFile(named.get(), handle);
 }
 
 std::string ShownPath(const std::wstring& finalPath) {

@@ -25,6 +25,9 @@ std::string FinalPathOf(HANDLE handle);
 // "\\?\UNC\server\share\..."), read once; empty when it cannot be read.
 std::wstring WideFinalPathOf(HANDLE handle);
 
+// Whether two handles are open on the same file or folder (the same volume and file index).
+bool IsSameFile(HANDLE a, HANDLE b);
+
 // Whether `finalPath` (WideFinalPathOf of `handle`) opens, by that path, as the same file or folder
 // as `handle` (same volume, same file index). Under Wine a handle's final path is the path it was
 // opened by, and stays so when a folder above is renamed afterwards: the path may name another

@@ -14,6 +14,7 @@
 // stayed.
 #include <windows.h>
 
+#include "chained_start_win32.h"
 #include "clean_up_win32.h"
 #include "exit_codes.h"
 #include "failure_report.h"
@@ -84,17 +85,10 @@ int Uninstall() {
         break;
       }
       const std::string directory = paths::DirectoryPart(copy, platform::SystemLeadByte);
-      // Started by its full path, not through the shell's associations, which a person's own
-      // programs may change (HKCU\Software\Classes) and which would then decide what this elevated
-      // program starts. Not waited for: the copy carries on with the uninstall on its own.
-      std::string commandLine = "\"" + copy + "\" start";
-      STARTUPINFOA startup = {};
-      startup.cb = sizeof(startup);
-      startup.dwFlags = STARTF_USESHOWWINDOW;
-      startup.wShowWindow = SW_SHOW;
+      // Started by its full path, not through the shell's associations (StartByFullPath). Not
+      // waited for: the copy carries on with the uninstall on its own.
       PROCESS_INFORMATION started = {};
-      if (CreateProcessA(copy.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, directory.c_str(),
-                         &startup, &started)) {
+      if (StartByFullPath(copy, "start", directory, SW_SHOW, started)) {
         (void)CloseHandle(started.hThread);
         (void)CloseHandle(started.hProcess);
         trace::Line("hand-over: copy started with \"start\"");

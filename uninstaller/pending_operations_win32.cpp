@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "code_page_win32.h"
 #include "link_checks_win32.h"
 #include "pending_operations.h"
 #include "text.h"
@@ -12,25 +13,6 @@ namespace {
 
 const char kSessionManager[] = "SYSTEM\\CurrentControlSet\\Control\\Session Manager";
 const wchar_t kPendingOperations[] = L"PendingFileRenameOperations";
-
-
-std::wstring WideOf(const std::string& ansi) {
-  const int length = MultiByteToWideChar(CP_ACP, 0, ansi.data(), static_cast<int>(ansi.size()), nullptr, 0);
-  std::wstring wide(static_cast<std::size_t>(length > 0 ? length : 0), L'\0');
-  if (length > 0) (void)MultiByteToWideChar(CP_ACP, 0, ansi.data(), static_cast<int>(ansi.size()), &wide[0], length);
-  return wide;
-}
-
-std::string AnsiOf(const std::wstring& wide) {
-  const int length = WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr,
-                                         nullptr);
-  std::string ansi(static_cast<std::size_t>(length > 0 ? length : 0), '\0');
-  if (length > 0) {
-    (void)WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), &ansi[0], length, nullptr,
-                              nullptr);
-  }
-  return ansi;
-}
 
 // The drive path ("C:\...") of the folder or file `handle` is open on; empty where it is none.
 std::wstring FinalDrivePath(HANDLE handle) {
@@ -80,7 +62,8 @@ bool SetAsideForRestart(const SweptFile& file, const SweptDirectory& directory, 
 
 void WithdrawPendingDeletions(const std::string& installationDirectory) {
   if (installationDirectory.empty()) return;
-  std::vector<std::wstring> folders = {WideOf(installationDirectory)};
+  const std::vector<wchar_t> asWritten = platform::WideText(installationDirectory);
+  std::vector<std::wstring> folders = {std::wstring(asWritten.begin(), asWritten.end())};
   {
     const win::UniqueObject held = OpenExisting(installationDirectory, FILE_READ_ATTRIBUTES,
                                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
@@ -127,7 +110,7 @@ void WithdrawPendingDeletions(const std::string& installationDirectory) {
       continue;
     }
     ++withdrawn;
-    trace::Line("pending deletion withdrawn: ", text::Quoted(AnsiOf(operation.source)).c_str());
+    trace::Line("pending deletion withdrawn: ", text::Quoted(platform::AnsiText(operation.source.data(), operation.source.size())).c_str());
   }
   if (withdrawn == 0) return;
   const std::wstring rest = pending::JoinOperations(kept);

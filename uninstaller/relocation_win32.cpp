@@ -54,14 +54,6 @@ constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELE
 // reads as no program and is left alone.
 constexpr DWORD kAsItself = FILE_FLAG_OPEN_REPARSE_POINT;
 
-// Whether two handles are open on the same file (the same volume and file index).
-bool IsSameFile(HANDLE a, HANDLE b) {
-  BY_HANDLE_FILE_INFORMATION info[2] = {};
-  if (!GetFileInformationByHandle(a, &info[0]) || !GetFileInformationByHandle(b, &info[1])) return false;
-  return info[0].dwVolumeSerialNumber == info[1].dwVolumeSerialNumber &&
-         info[0].nFileIndexHigh == info[1].nFileIndexHigh && info[0].nFileIndexLow == info[1].nFileIndexLow;
-}
-
 // Whether `file` is open on the program's own file, as when the program runs from its own copy.
 bool IsOwnFile(HANDLE file, const std::string& ownPath) {
   // No access asked for: the attributes and the index only, whoever has the file open.
