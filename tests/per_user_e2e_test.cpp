@@ -10,6 +10,7 @@
 
 #include <shlobj.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -132,7 +133,9 @@ class PerUser : public Uninstaller {
   // HKEY_CURRENT_USER (both values, removing that entry when run) and its settings keys; beside it,
   // the machine's settings keys, which are not its own.
   void InstallPerUser() {
-    ASSERT_TRUE(CreateDirectoryA(userInstall_.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS);
+    for (const std::string& folder : {LocalAppData() + "Programs", userInstall_}) {
+      ASSERT_TRUE(CreateDirectoryA(folder.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS) << folder;
+    }
     e2e::WriteText(userInstall_ + "app.exe", "app");
     e2e::WriteText(userInstall_ + "data.dat", "d");
     e2e::WriteText(userInstall_ + "readonly.dat", "r");
@@ -196,6 +199,22 @@ class PerUser : public Uninstaller {
   const std::string userInstall_;
   const std::string userCopy_;
 };
+
+// The watch itself: a machine-wide chaining's writes (the entry in the 32-bit view, the copy in the
+// Windows directory) are seen, so that "nothing written" below says something.
+TEST_F(PerUser, MachineWatchSeesAMachineWideChainingsWrites) {
+  e2e::SetUninstallString(kLite, InstallerCommand("remove", "\"" + install_ + "app.exe\""));
+  placed_.push_back("Uninstaller.exe");
+  const std::string uninstaller = PlaceUninstaller();
+
+  const MachineWatch watch;
+  ASSERT_EQ(RunUninstaller(uninstaller, "-R:machine"), 0u);
+  const std::vector<std::string> written = watch.Written();
+
+  for (const char* place : {"HKLM\\SOFTWARE", "HKLM\\SOFTWARE (32-bit view)", "the Windows directory"}) {
+    EXPECT_NE(std::find(written.begin(), written.end(), place), written.end()) << place << " not seen";
+  }
+}
 
 // -R:user, and -R alone where only the person has an entry: the copy goes into their own
 // Programs\Common and both values of their entry name it; nothing of the machine's is written.
