@@ -36,13 +36,6 @@ std::string LocalAppData() {
   return std::string(folder) + "\\";
 }
 
-bool HasLine(const e2e::TracedRun& run, const std::string& part) {
-  for (const std::string& line : run.lines) {
-    if (line.find(part) != std::string::npos) return true;
-  }
-  return false;
-}
-
 // Whether the machine's entry exists in the registry view `view` (KEY_WOW64_32KEY or _64KEY).
 bool MachineEntryInView(REGSAM view) {
   HKEY key = nullptr;
@@ -258,7 +251,7 @@ TEST_F(PerUser, PlainRChainsTheMachinesEntryWhereBothExist) {
   const e2e::TracedRun run = e2e::RunTraced(uninstaller, "\"" + uninstaller + "\" -R");
 
   EXPECT_EQ(run.exitCode, 0u);
-  EXPECT_TRUE(HasLine(run, "installation chained: the machine's (HKLM)")) << ::testing::PrintToString(run.lines);
+  EXPECT_TRUE(e2e::HasLineWith(run.lines, "installation chained: the machine's (HKLM)")) << ::testing::PrintToString(run.lines);
   EXPECT_EQ(e2e::GetUninstallString(kLite).data.rfind("\"" + WindowsDirectory() + "Uninstaller.exe\" " + kMarker, 0), 0u);
   EXPECT_EQ(UserValue("UninstallString"), before) << "the person's entry is left as it is";
   EXPECT_FALSE(e2e::FileExists(userCopy_));
@@ -273,7 +266,7 @@ TEST_F(PerUser, MachineFormNeverChainsThePersonsEntry) {
   const e2e::TracedRun run = e2e::RunTraced(uninstaller, "\"" + uninstaller + "\" -R:machine");
 
   EXPECT_EQ(run.exitCode, 1605u) << "no machine entry to chain";
-  EXPECT_TRUE(HasLine(run, "mode: chaining")) << ::testing::PrintToString(run.lines);
+  EXPECT_TRUE(e2e::HasLineWith(run.lines, "mode: chaining")) << ::testing::PrintToString(run.lines);
   EXPECT_EQ(UserValue("UninstallString"), before);
   EXPECT_FALSE(e2e::FileExists(userCopy_));
   EXPECT_FALSE(MachineEntryInView(KEY_WOW64_32KEY)) << "no entry is made";
@@ -346,9 +339,9 @@ TEST_F(PerUser, FileInUseStaysWithNothingLeftToARestart) {
   EXPECT_TRUE(e2e::FileExists(userInstall_ + "data.dat"));
   EXPECT_TRUE(NoneExists(userInstall_, {"app.exe", "readonly.dat"}));
   EXPECT_TRUE(e2e::PendingDeletions().empty()) << ::testing::PrintToString(e2e::PendingDeletions());
-  EXPECT_TRUE(HasLine(run, "left after the deadline: \"" + userInstall_ + "data.dat\""))
+  EXPECT_TRUE(e2e::HasLineWith(run.lines, "left after the deadline: \"" + userInstall_ + "data.dat\""))
       << ::testing::PrintToString(run.lines);
-  EXPECT_TRUE(HasLine(run, "a per-user product's removal leaves nothing to a restart"));
+  EXPECT_TRUE(e2e::HasLineWith(run.lines, "a per-user product's removal leaves nothing to a restart"));
   EXPECT_FALSE(e2e::KeyExists(HKEY_CURRENT_USER, kEntry));
   EXPECT_FALSE(e2e::KeyExists(HKEY_CURRENT_USER, kSuite));
   EXPECT_TRUE(MachineKeysUntouched());
