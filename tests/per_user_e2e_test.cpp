@@ -347,6 +347,32 @@ TEST_F(PerUser, FileInUseStaysWithNothingLeftToARestart) {
   EXPECT_TRUE(MachineKeysUntouched());
 }
 
+// A person's entry chained to the machine's copy in the Windows directory: that copy removes the
+// machine's installation all the same, and never starts the command of the person's entry, which
+// any program of theirs may write.
+TEST_F(PerUser, MachinesCopyNeverServesThePersonsEntry) {
+  InstallPerUser();
+  const std::string uninstaller = PlaceUninstaller();
+  InstallMachineWide(uninstaller);
+  ASSERT_FALSE(HasFailure());
+  const std::string machineCopy = WindowsDirectory() + "Uninstaller.exe";
+  const std::string personsCommand = UserValue("UninstallString");
+  e2e::SetString(HKEY_CURRENT_USER, kEntry, "UninstallString",
+                 "\"" + machineCopy + "\" " + kMarker + personsCommand);
+  const std::string machineValue = e2e::GetUninstallString(kLite).data.c_str();
+
+  const e2e::TracedRun run = e2e::RunTraced(machineCopy, machineValue);
+
+  EXPECT_EQ(run.exitCode, 0u) << ::testing::PrintToString(run.lines);
+  EXPECT_TRUE(e2e::HasLineWith(run.lines, "installation removed: the machine's (HKLM)"));
+  EXPECT_FALSE(MachineEntryInView(KEY_WOW64_32KEY));
+  EXPECT_FALSE(e2e::DirectoryExists(install_));
+  EXPECT_EQ(e2e::ReadText(Record()).find(" remove-user "), std::string::npos) << "the person's command ran";
+  EXPECT_TRUE(e2e::KeyExists(HKEY_CURRENT_USER, kEntry));
+  EXPECT_TRUE(UserFilesUntouched());
+  EXPECT_TRUE(UserKeysUntouched());
+}
+
 // A machine-wide and a per-user installation side by side: each removal takes its own entry,
 // folder and keys, and leaves the other's.
 class SideBySide : public PerUser, public ::testing::WithParamInterface<bool> {};

@@ -48,6 +48,20 @@ Scope ChainingScope(const std::string& productKey, const std::vector<std::string
   return scope;
 }
 
+// The scope of an uninstall run: the person's own installation where their entry is chained to
+// this very program and it runs from their own copy; the machine's otherwise, as always. The copy
+// in the Windows directory serves the machine's entry whatever a person's entry names: that entry is
+// any program of theirs to write, and the machine's removal runs elevated.
+Scope RunScope(const std::string& productKey, const std::string& ownPath) {
+  if (!UserEntryNamesProgram(productKey, ownPath)) return Scope::Machine;
+  if (!RunsFromUserCopy(ownPath)) {
+    trace::Line("the person's entry names this program, but it does not run from the person's own copy: the "
+                "machine's installation is removed");
+    return Scope::Machine;
+  }
+  return Scope::User;
+}
+
 const char* ModeName(Mode mode) {
   switch (mode) {
     case Mode::Chaining:
@@ -93,7 +107,7 @@ int Uninstall() {
       break;
     case Mode::Uninstall: {
       // The run serves the entry that is chained to this very program.
-      const Scope scope = UserEntryNamesProgram(productKey, ownPath) ? Scope::User : Scope::Machine;
+      const Scope scope = RunScope(productKey, ownPath);
       trace::Line("installation removed: ", ScopeName(scope));
       exitCode = RunUninstall(productKey, scope, arguments, platform::CommandLine());
       break;

@@ -182,12 +182,14 @@ struct CopyDirectory {
 // may have set for the program) and made where missing. Nothing in it belongs to one product, and
 // it lies outside every product's own folder (%LOCALAPPDATA%\Programs\<product>), which the sweep
 // empties.
-CopyDirectory UserCopyDirectory() {
+// With `make`, the folders are made where missing.
+CopyDirectory UserCopyDirectory(bool make) {
+  const int folder = CSIDL_LOCAL_APPDATA | (make ? CSIDL_FLAG_CREATE : 0);
   char ansi[MAX_PATH] = {};
   wchar_t wide[MAX_PATH] = {};
-  if (SHGetFolderPathA(nullptr, CSIDL_LOCAL_APPDATA | CSIDL_FLAG_CREATE, nullptr, SHGFP_TYPE_CURRENT, ansi) != S_OK ||
-      SHGetFolderPathW(nullptr, CSIDL_LOCAL_APPDATA | CSIDL_FLAG_CREATE, nullptr, SHGFP_TYPE_CURRENT, wide) != S_OK) {
-    trace::Line("copy not written: the person's local application data folder cannot be found");
+  if (SHGetFolderPathA(nullptr, folder, nullptr, SHGFP_TYPE_CURRENT, ansi) != S_OK ||
+      SHGetFolderPathW(nullptr, folder, nullptr, SHGFP_TYPE_CURRENT, wide) != S_OK) {
+    trace::Line("the person's local application data folder cannot be found: there is no per-user copy");
     return CopyDirectory();
   }
   CopyDirectory directory{ansi, wide};
@@ -197,7 +199,7 @@ CopyDirectory UserCopyDirectory() {
     const std::vector<wchar_t> wideName = platform::WideText(name);
     directory.wide.append(wideName.begin(), wideName.end());
     // Where it cannot be made, the copy cannot be written in it and says why.
-    if (!CreateDirectoryA(directory.ansi.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) {
+    if (make && !CreateDirectoryA(directory.ansi.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) {
       trace::Line("copy's directory ", Quoted(directory.ansi).c_str(), " not made, error ", trace::Decimal(GetLastError()));
     }
   }
@@ -217,7 +219,7 @@ CopyDirectory WindowsCopyDirectory() {
 }  // namespace
 
 PlacedCopy PlaceCopy(const std::string& ownPath, Scope scope) {
-  const CopyDirectory directory = scope == Scope::User ? UserCopyDirectory() : WindowsCopyDirectory();
+  const CopyDirectory directory = scope == Scope::User ? UserCopyDirectory(true) : WindowsCopyDirectory();
   const std::string ownFileName = paths::FileNamePart(ownPath, platform::SystemLeadByte);
   PlacedCopy placed{EnsureTrailingBackslash(directory.ansi, platform::SystemLeadByte) + ownFileName, false, false};
   const std::string& copy = placed.path;
@@ -272,6 +274,13 @@ PlacedCopy PlaceCopy(const std::string& ownPath, Scope scope) {
     trace::Line("copy: the Uninstaller already at ", Quoted(copy).c_str(), " stays");
   }
   return placed;
+}
+
+bool RunsFromUserCopy(const std::string& ownPath) {
+  const std::string directory = UserCopyDirectory(false).ansi;
+  const std::string copy = EnsureTrailingBackslash(directory, platform::SystemLeadByte) +
+                           paths::FileNamePart(ownPath, platform::SystemLeadByte);
+  return !directory.empty() && paths::SamePath(copy, ownPath, platform::SystemLeadByte);
 }
 
 Relocation RelocateSelf(const std::string& productKey, const std::string& ownPath, Scope scope) {

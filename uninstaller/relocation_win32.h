@@ -18,6 +18,10 @@ struct PlacedCopy {
 // the Uninstaller; another program under the copy's name stays as it is.
 PlacedCopy PlaceCopy(const std::string& ownPath, Scope scope = Scope::Machine);
 
+// Whether the program runs from the person's own copy: %LOCALAPPDATA%\Programs\Common and its own
+// file name, as PlaceCopy makes it for a per-user installation (nothing is made here).
+bool RunsFromUserCopy(const std::string& ownPath);
+
 struct Relocation {
   std::string copy;      // the copy's full path
   unsigned long result;  // 0, or the chaining's exit code from exit_codes.h: why it did not chain
