@@ -224,6 +224,7 @@ TEST_P(PerUserChaining, ChainsThePersonsEntryAndWritesNothingOfTheMachines) {
   const std::vector<std::string> written = watch.Written();
 
   EXPECT_EQ(run.exitCode, 0u) << ::testing::PrintToString(run.lines);
+  EXPECT_TRUE(e2e::HasLineWith(run.lines, "per-user installation: the person's own entry (HKCU) is chained"));
   const std::string chained = "\"" + userCopy_ + "\" " + kMarker;
   EXPECT_EQ(UserValue("UninstallString"), chained + plain);
   EXPECT_EQ(UserValue("QuietUninstallString"), chained + quiet);
@@ -239,9 +240,9 @@ TEST_P(PerUserChaining, ChainsThePersonsEntryAndWritesNothingOfTheMachines) {
 
 INSTANTIATE_TEST_SUITE_P(Forms, PerUserChaining, ::testing::Values("-R:user", "-r:USER", "-R"));
 
-// Where both entries exist, -R chains the machine's exactly as before and leaves the person's; and
-// -R:machine never falls to the person's entry.
-TEST_F(PerUser, PlainRChainsTheMachinesEntryWhereBothExist) {
+// Where both entries exist, -R chains the machine's exactly as before and leaves the person's,
+// which -R:user then chains; and -R:machine never falls to the person's entry.
+TEST_F(PerUser, WhereBothEntriesExistEachFormChainsItsOwn) {
   InstallPerUser();
   const std::string before = UserValue("UninstallString");
   e2e::SetUninstallString(kLite, InstallerCommand("remove", "\"" + install_ + "app.exe\""));
@@ -251,10 +252,15 @@ TEST_F(PerUser, PlainRChainsTheMachinesEntryWhereBothExist) {
   const e2e::TracedRun run = e2e::RunTraced(uninstaller, "\"" + uninstaller + "\" -R");
 
   EXPECT_EQ(run.exitCode, 0u);
-  EXPECT_TRUE(e2e::HasLineWith(run.lines, "installation chained: the machine's (HKLM)")) << ::testing::PrintToString(run.lines);
-  EXPECT_EQ(e2e::GetUninstallString(kLite).data.rfind("\"" + WindowsDirectory() + "Uninstaller.exe\" " + kMarker, 0), 0u);
+  EXPECT_FALSE(e2e::HasLineWith(run.lines, "per-user installation")) << ::testing::PrintToString(run.lines);
+  const std::string machineValue = e2e::GetUninstallString(kLite).data.c_str();
+  EXPECT_EQ(machineValue.rfind("\"" + WindowsDirectory() + "Uninstaller.exe\" " + kMarker, 0), 0u) << machineValue;
   EXPECT_EQ(UserValue("UninstallString"), before) << "the person's entry is left as it is";
   EXPECT_FALSE(e2e::FileExists(userCopy_));
+
+  EXPECT_EQ(RunUninstaller(uninstaller, "-R:user"), 0u);
+  EXPECT_EQ(UserValue("UninstallString"), "\"" + userCopy_ + "\" " + kMarker + before);
+  EXPECT_EQ(std::string(e2e::GetUninstallString(kLite).data.c_str()), machineValue) << "the machine's is left as it is";
 }
 
 TEST_F(PerUser, MachineFormNeverChainsThePersonsEntry) {
@@ -364,7 +370,9 @@ TEST_F(PerUser, MachinesCopyNeverServesThePersonsEntry) {
   const e2e::TracedRun run = e2e::RunTraced(machineCopy, machineValue);
 
   EXPECT_EQ(run.exitCode, 0u) << ::testing::PrintToString(run.lines);
-  EXPECT_TRUE(e2e::HasLineWith(run.lines, "installation removed: the machine's (HKLM)"));
+  EXPECT_TRUE(e2e::HasLineWith(run.lines, "the person's entry names this program, but it does not run from the "
+                                          "person's own copy: the machine's installation is removed"))
+      << ::testing::PrintToString(run.lines);
   EXPECT_FALSE(MachineEntryInView(KEY_WOW64_32KEY));
   EXPECT_FALSE(e2e::DirectoryExists(install_));
   EXPECT_EQ(e2e::ReadText(Record()).find(" remove-user "), std::string::npos) << "the person's command ran";
