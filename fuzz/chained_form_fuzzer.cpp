@@ -1,4 +1,5 @@
-// The chained form: ChainedCommandOf and ComposeChainedValue.
+// The chained form: ChainedCommandOf, ComposeChainedValue and WrapperPathOf (which program a value
+// is chained to: the run serves the person's own entry only where it names that very program).
 // Input: first wrapper path, NUL, second wrapper path, NUL, the value as read from the registry.
 #include <cstddef>
 #include <cstdint>
@@ -17,6 +18,8 @@ void CheckComposed(const std::string& wrapper, const std::string& command) {
   FUZZ_CHECK(fuzz::StartsWith(value, "\"" + wrapper + "\" " + kMarker));
   FUZZ_CHECK(fuzz::EndsWith(value, command));
   FUZZ_CHECK(value.size() == wrapper.size() + 3 + kMarker.size() + command.size());
+  // The wrapper path comes back from the value, wherever it holds no quote of its own.
+  if (!wrapper.empty() && wrapper.find('"') == std::string::npos) FUZZ_CHECK(WrapperPathOf(value) == wrapper);
   if (wrapper.find(kMarker) != std::string::npos) return;
   // With no marker in the wrapper path: exactly one marker before the command, and the
   // command comes back byte for byte.
@@ -42,6 +45,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(command == value);
   } else {
     FUZZ_CHECK(command == value.substr(marker + kMarker.size()));
+  }
+  // A wrapper path is read only from the chained form itself: the value begins with it, quoted, and
+  // the blank and the marker follow.
+  const std::string wrapper = WrapperPathOf(value);
+  if (!wrapper.empty()) {
+    FUZZ_CHECK(wrapper.find('"') == std::string::npos);
+    FUZZ_CHECK(fuzz::StartsWith(value, "\"" + wrapper + "\" " + kMarker));
   }
   // Chaining the command behind either wrapper path keeps it whole.
   CheckComposed(first, command);

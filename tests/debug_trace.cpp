@@ -235,4 +235,11 @@ std::vector<std::string> LinesOf(const TracedRun& run, const std::string& progra
   return lines;
 }
 
+bool HasLineWith(const std::vector<std::string>& lines, const std::string& text) {
+  for (const std::string& line : lines) {
+    if (line.find(text) != std::string::npos) return true;
+  }
+  return false;
+}
+
 }  // namespace e2e

@@ -48,4 +48,7 @@ TracedRun RunTraced(const std::string& application, const std::string& commandLi
 // The lines of `run` that start with "<program>: ".
 std::vector<std::string> LinesOf(const TracedRun& run, const std::string& program);
 
+// Whether any of `lines` holds `text`.
+bool HasLineWith(const std::vector<std::string>& lines, const std::string& text);
+
 }  // namespace e2e

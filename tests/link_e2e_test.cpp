@@ -17,6 +17,7 @@
 
 namespace {
 
+using e2e::HasLineWith;
 using e2e::kLite;
 using Lines = std::vector<std::string>;
 
@@ -30,11 +31,6 @@ struct Outside {
 std::string WithoutTrailingBackslash(std::string path) {
   while (!path.empty() && path.back() == '\\') path.pop_back();
   return path;
-}
-
-bool HasLineWith(const Lines& lines, const std::string& text) {
-  return std::any_of(lines.begin(), lines.end(),
-                     [&](const std::string& line) { return line.find(text) != std::string::npos; });
 }
 
 std::string Show(const Lines& lines) {

@@ -21,18 +21,12 @@
 
 namespace {
 
+using e2e::HasLineWith;
 using e2e::kLite;
 using Lines = std::vector<std::string>;
 
 const char kUserEnvironment[] = "Environment";  // under HKCU
 const char kMachineEnvironment[] = "SYSTEM\\CurrentControlSet\\Control\\Session Manager\\Environment";
-
-bool HasLineWith(const Lines& lines, const std::string& text) {
-  for (const std::string& line : lines) {
-    if (line.find(text) != std::string::npos) return true;
-  }
-  return false;
-}
 
 std::string Show(const Lines& lines) {
   std::string shown;

@@ -21,6 +21,15 @@ std::string ComposeChainedValue(const std::string& wrapperPath, const std::strin
   return "\"" + wrapperPath + "\" " + kChainingMarker + chainedCommand;
 }
 
+std::string WrapperPathOf(const std::string& value) {
+  if (value.empty() || value[0] != '"') return std::string();
+  const std::size_t close = value.find('"', 1);
+  if (close == std::string::npos || close == 1) return std::string();
+  const std::string blankAndMarker = std::string(" ") + kChainingMarker;
+  if (value.compare(close + 1, blankAndMarker.size(), blankAndMarker) != 0) return std::string();
+  return value.substr(1, close - 1);
+}
+
 std::size_t OwnArgumentCount(const std::vector<std::string>& arguments, const std::string& chainedCommand) {
   // The program in front is left out of the split, whatever it is.
   const std::string form = "U " + std::string(kChainingMarker) + chainedCommand;

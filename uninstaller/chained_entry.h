@@ -18,6 +18,10 @@ std::string ChainedCommandOf(const std::string& value);
 // The value that chains `wrapperPath` in front of `chainedCommand`.
 std::string ComposeChainedValue(const std::string& wrapperPath, const std::string& chainedCommand);
 
+// The wrapper path that a value in chained form names in front of its marker (ComposeChainedValue's
+// first part, without its quotes); empty when the value is not in that form.
+std::string WrapperPathOf(const std::string& value);
+
 // What a read of the uninstall entry found.
 struct EntryRead {
   enum State {

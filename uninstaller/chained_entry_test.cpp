@@ -42,6 +42,39 @@ const ParseCase kParseCases[] = {
 INSTANTIATE_TEST_SUITE_P(Table, ChainedCommand, ::testing::ValuesIn(kParseCases),
                          [](const ::testing::TestParamInfo<ParseCase>& info) { return info.param.name; });
 
+struct WrapperCase {
+  const char* value;
+  const char* wrapper;
+};
+
+class WrapperPath : public ::testing::TestWithParam<WrapperCase> {};
+
+TEST_P(WrapperPath, IsTheQuotedPathInFrontOfTheMarker) {
+  EXPECT_EQ(WrapperPathOf(GetParam().value), GetParam().wrapper);
+}
+
+const WrapperCase kWrapperCases[] = {
+    {"\"C:\\U\\Common\\Uninstaller.exe\" <NDL_CUSTOM_UNINSTALLER>\"C:\\P\\uninst.exe\" -fC:\\P\\a.exe",
+     "C:\\U\\Common\\Uninstaller.exe"},
+    {"\"C:\\W\\Uninstaller.exe\" <NDL_CUSTOM_UNINSTALLER>", "C:\\W\\Uninstaller.exe"},
+    {"\"C:\\P\\uninst.exe\" /S", ""},                          // the installer's own command
+    {"C:\\W\\Uninstaller.exe <NDL_CUSTOM_UNINSTALLER>x", ""},      // not quoted: not the chained form
+    {"\"C:\\W\\Uninstaller.exe\"<NDL_CUSTOM_UNINSTALLER>x", ""},  // no blank in between
+    {"\"C:\\W\\Uninstaller.exe\"  <NDL_CUSTOM_UNINSTALLER>x", ""},
+    {"\"C:\\W\\Uninstaller.exe\" <NDL_CUSTOM_UNINSTALLE", ""},   // the marker cut short
+    {"\"\" <NDL_CUSTOM_UNINSTALLER>x", ""},
+    {"\"C:\\W\\Uninstaller.exe <NDL_CUSTOM_UNINSTALLER>x", ""},  // the quote never closed
+    {"", ""},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, WrapperPath, ::testing::ValuesIn(kWrapperCases));
+
+TEST(ChainedForm, WrapperPathOfTheComposedValueIsTheWrapper) {
+  const std::string wrapper = "C:\\Users\\ana\\AppData\\Local\\Programs\\Common\\Uninstaller.exe";
+  EXPECT_EQ(WrapperPathOf(ComposeChainedValue(wrapper, "\"C:\\P\\u.exe\" -fC:\\P\\a")), wrapper);
+  EXPECT_EQ(WrapperPathOf(ComposeChainedValue(wrapper, "")), wrapper);
+}
+
 TEST(ChainedForm, ChainingAgainKeepsTheCommandAndOneMarker) {
   const std::string plain = "\"C:\\P F\\unins.exe\" -f\"C:\\P F\\a.exe\"";
   const std::string once = ComposeChainedValue("C:\\Old\\U.exe", ChainedCommandOf(plain));

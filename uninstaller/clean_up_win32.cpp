@@ -47,7 +47,7 @@ void Record(const char* line, void* lines) { static_cast<std::vector<std::string
 // through that same handle (only an empty directory goes; where files were left to the next
 // restart, the directory goes then too, once empty); then the settings keys, the company key only
 // when no other product's key is left under it.
-exit_codes::CleanUpEnd CleanUp(const std::string& installationDirectory) {
+exit_codes::CleanUpEnd CleanUp(const std::string& installationDirectory, const std::string& productKey, Scope scope) {
   SweepResult swept;
   bool directoryLeft = false;  // the directory stays for another reason than what is in it
   HeldDirectory held = HoldInstallationDirectory(installationDirectory);
@@ -59,7 +59,7 @@ exit_codes::CleanUpEnd CleanUp(const std::string& installationDirectory) {
   }
   if (held.handle) {
     swept = DeleteDirectoryFiles(EnsureTrailingBackslash(installationDirectory, platform::SystemLeadByte), held.folder,
-                                 held.handle.get());
+                                 held.handle.get(), scope);
     if (RemoveHeldDirectory(held)) {
       trace::Line("directory removed: ", Quoted(installationDirectory).c_str());
     } else {
@@ -67,7 +67,7 @@ exit_codes::CleanUpEnd CleanUp(const std::string& installationDirectory) {
       trace::Line("directory kept: ", Quoted(installationDirectory).c_str(), ", error ", trace::Decimal(error));
       // After its files, so that it is empty when its turn comes at the restart; by the name its
       // handle shows, not by the path as written.
-      const bool atRestart = swept.atRestart != 0 && DeleteAtRestart(held.handle.get(), WideFinalPathOf(held.handle.get()), installationDirectory);
+      const bool atRestart = scope == Scope::Machine && swept.atRestart != 0 && DeleteAtRestart(held.handle.get(), WideFinalPathOf(held.handle.get()), installationDirectory);
       held.handle.reset();
       if (atRestart) {
         trace::Line("directory removed at the next restart, once empty: ", Quoted(installationDirectory).c_str());
@@ -79,11 +79,24 @@ exit_codes::CleanUpEnd CleanUp(const std::string& installationDirectory) {
     }
   }
 
-  DeleteRegistryKey(HKEY_LOCAL_MACHINE, "SOFTWARE\\Tessavon\\numiDesk", false);
-  DeleteRegistryKey(HKEY_LOCAL_MACHINE, "SOFTWARE\\Tessavon\\numiDeskLite", false);
-  DeleteRegistryKey(HKEY_CURRENT_USER, "SOFTWARE\\Tessavon\\numiDesk", false);
-  DeleteRegistryKey(HKEY_LOCAL_MACHINE, "SOFTWARE\\Tessavon", true);
-  DeleteRegistryKey(HKEY_CURRENT_USER, "SOFTWARE\\Tessavon", true);
+  if (scope == Scope::User) {
+    // The person's own counterparts of the machine's keys; nothing of the machine's.
+    DeleteRegistryKey(HKEY_CURRENT_USER, "SOFTWARE\\Tessavon\\numiDesk", false);
+    DeleteRegistryKey(HKEY_CURRENT_USER, "SOFTWARE\\Tessavon\\numiDeskLite", false);
+    DeleteRegistryKey(HKEY_CURRENT_USER, "SOFTWARE\\Tessavon", true);
+  } else {
+    // The person's keys belong to their own installation where they have one beside the machine's.
+    const bool userInstallationBeside = EntryExists(productKey, Scope::User);
+    DeleteRegistryKey(HKEY_LOCAL_MACHINE, "SOFTWARE\\Tessavon\\numiDesk", false);
+    DeleteRegistryKey(HKEY_LOCAL_MACHINE, "SOFTWARE\\Tessavon\\numiDeskLite", false);
+    if (!userInstallationBeside) DeleteRegistryKey(HKEY_CURRENT_USER, "SOFTWARE\\Tessavon\\numiDesk", false);
+    DeleteRegistryKey(HKEY_LOCAL_MACHINE, "SOFTWARE\\Tessavon", true);
+    if (!userInstallationBeside) DeleteRegistryKey(HKEY_CURRENT_USER, "SOFTWARE\\Tessavon", true);
+    if (userInstallationBeside) {
+      trace::Line("the person's settings keys stay: they belong to their own installation of the product, whose "
+                  "entry is under HKCU\\");
+    }
+  }
   trace::Line("clean-up finished");
   if (swept.left != 0 || directoryLeft) return exit_codes::CleanUpEnd::FilesLeft;
   return swept.atRestart != 0 ? exit_codes::CleanUpEnd::RestartNeeded : exit_codes::CleanUpEnd::Clean;
@@ -122,7 +135,7 @@ unsigned long CleanUpAfterPackageRemoval(const std::string& productKey, const st
     return trace::ExitCode(0);
   }
   trace::Line("clean-up after the package's removal: ", DescribeRead(read).c_str(), ", cleaning up");
-  return trace::ExitCode(exit_codes::AfterTheCleanUp(0, CleanUp(installationDirectory)));
+  return trace::ExitCode(exit_codes::AfterTheCleanUp(0, CleanUp(installationDirectory, productKey)));
 }
 
 }  // namespace

@@ -6,10 +6,16 @@
 #include <vector>
 
 #include "exit_codes.h"
+#include "product.h"
 
 // Removes what is left in the installation directory, the directory, and the settings keys; says
-// what is left of the files that it tried.
-exit_codes::CleanUpEnd CleanUp(const std::string& installationDirectory);
+// what is left of the files that it tried. For the machine's installation (`scope` Machine): the
+// keys under HKEY_LOCAL_MACHINE and the person's own, but where the running person also has a
+// per-user installation of `productKey`, their keys stay, which are that installation's. For a
+// per-user one: the running person's keys only, nothing under HKEY_LOCAL_MACHINE, and nothing left
+// to a restart.
+exit_codes::CleanUpEnd CleanUp(const std::string& installationDirectory, const std::string& productKey,
+                               Scope scope = Scope::Machine);
 
 // The clean-up after Windows Installer removed the product (`-cleanup DIRECTORY`, run by the WiX
 // kit's commit action once a package's removal is committed): once the removal has removed the

@@ -32,7 +32,7 @@ EntryShown Shown(const EntryRead& read) {
 }  // namespace
 
 HandOverEnd WaitThroughTheHandOver(ChainedProcess chained, EntryRead second, const std::string& productKey,
-                                   const EntryValue& value) {
+                                   const EntryValue& value, Scope scope) {
   const unsigned long chainedCode = chained.exitCode;
   if (EntryIsGone(second) || !chained.process) return HandOverEnd{second, chainedCode};
   if (second.state == EntryRead::Failed) {
@@ -50,7 +50,7 @@ HandOverEnd WaitThroughTheHandOver(ChainedProcess chained, EntryRead second, con
     const bool copyRunning = handOver.Look();
     // Read after looking: a copy that removed the entry and ended since the last read is then seen
     // to have removed it, not taken for a cancel.
-    const EntryRead again = ReadUninstallEntry(productKey, std::string(), value);
+    const EntryRead again = ReadUninstallEntry(productKey, std::string(), value, scope);
     if (again.state != second.state || again.command != second.command || again.failure != second.failure) {
       trace::Line("hand-over: entry read again: ", DescribeRead(again).c_str());
     }

@@ -13,11 +13,11 @@ struct HandOverEnd {
   unsigned long uninstallerCode;  // what the uninstall ended with (exit_codes::AfterTheHandOver)
 };
 
-// While `second` (the read after the chained process ended) still holds the command, or could not
+// The entry read is that of `scope`. While `second` (the read after the chained process ended) still holds the command, or could not
 // be read, and a copy of the chained program runs, reads `value` of the entry again every moment;
 // its removal ends the wait even while the copy goes on. A read that fails is read again, and ends
 // the wait only when the reads keep failing until the hand-over's limit, or for a few seconds once
 // no copy runs. Nothing else that the uninstaller left running (a console host, a web page) is
 // waited for, and nothing at all after an hour.
 HandOverEnd WaitThroughTheHandOver(ChainedProcess chained, EntryRead second, const std::string& productKey,
-                                   const EntryValue& value);
+                                   const EntryValue& value, Scope scope = Scope::Machine);

@@ -1,12 +1,17 @@
 // Uninstaller: selects its product from its own file name, then
 //   -R            copies itself into the Windows directory and chains that copy into the
 //                 product's uninstall entry, then withdraws the deletions that an earlier removal
-//                 left to the next restart in the installation directory;
+//                 left to the next restart in the installation directory; where the machine has no
+//                 entry of the product and the running person has one of their own, as -R:user;
+//   -R:machine    as -R with the machine's entry, whatever the person has;
+//   -R:user       copies itself into the person's %LOCALAPPDATA%\Programs\Common and chains that copy
+//                 into their own entry (HKEY_CURRENT_USER); nothing of the machine's is touched;
 //   -copy         copies itself into the Windows directory, as -R does, and leaves the entry alone;
 //   -cleanup DIR  removes what is left once Windows Installer has removed the product;
 //   no arguments  copies itself and chains the entry, as -R does, and hands the uninstall over to
 //                 the copy;
-//   anything else runs the uninstall and its clean-up.
+//   anything else runs the uninstall and its clean-up: of the person's own installation where
+//                 their entry is chained to this very program, of the machine's otherwise.
 // The exit code of -R says whether the entry is chained, that of -copy whether the Uninstaller is at
 // the copy's path (exit_codes.h); the clean-up ends with 0, or with 3010 or 145 where it left files
 // (to the restart, or for good); the hand-over ends with 0; the uninstall run ends
@@ -31,6 +36,31 @@
 #include "uninstall_run_win32.h"
 
 namespace {
+
+const char* ScopeName(Scope scope) { return scope == Scope::User ? "the person's own (HKCU)" : "the machine's (HKLM)"; }
+
+// The scope of the chaining and the hand-over: the one asked for, or for -R alone the machine's
+// wherever it has the product's entry.
+Scope ChainingScope(const std::string& productKey, const std::vector<std::string>& arguments) {
+  const Scope scope = ChooseScope(RequestedScope(arguments), EntryExists(productKey, Scope::Machine),
+                                  EntryExists(productKey, Scope::User));
+  trace::Line("installation chained: ", ScopeName(scope));
+  return scope;
+}
+
+// The scope of an uninstall run: the person's own installation where their entry is chained to
+// this very program and it runs from their own copy; the machine's otherwise, as always. The copy
+// in the Windows directory serves the machine's entry whatever a person's entry names: that entry is
+// any program of theirs to write, and the machine's removal runs elevated.
+Scope RunScope(const std::string& productKey, const std::string& ownPath) {
+  if (!UserEntryNamesProgram(productKey, ownPath)) return Scope::Machine;
+  if (!RunsFromUserCopy(ownPath)) {
+    trace::Line("the person's entry names this program, but it does not run from the person's own copy: the "
+                "machine's installation is removed");
+    return Scope::Machine;
+  }
+  return Scope::User;
+}
 
 const char* ModeName(Mode mode) {
   switch (mode) {
@@ -58,10 +88,12 @@ int Uninstall() {
   unsigned long exitCode = 0;
   switch (mode) {
     case Mode::Chaining: {
-      const unsigned long result = RelocateSelf(productKey, ownPath).result;
+      const Scope scope = ChainingScope(productKey, arguments);
+      const unsigned long result = RelocateSelf(productKey, ownPath, scope).result;
       // Run by every installation and repair: what it installed must not go at a restart that an
-      // earlier removal left files to.
-      WithdrawPendingDeletions(GetInstallationDirectory(productKey));
+      // earlier removal left files to. The pending deletions are the machine's, and a per-user
+      // removal leaves none.
+      if (scope == Scope::Machine) WithdrawPendingDeletions(GetInstallationDirectory(productKey));
       exitCode = trace::ExitCode(result);
       break;
     }
@@ -73,12 +105,16 @@ int Uninstall() {
     case Mode::CleanUp:
       exitCode = RunCleanUpAfterPackageRemoval(productKey, arguments);
       break;
-    case Mode::Uninstall:
-      exitCode = RunUninstall(productKey, arguments, platform::CommandLine());
+    case Mode::Uninstall: {
+      // The run serves the entry that is chained to this very program.
+      const Scope scope = RunScope(productKey, ownPath);
+      trace::Line("installation removed: ", ScopeName(scope));
+      exitCode = RunUninstall(productKey, scope, arguments, platform::CommandLine());
       break;
+    }
     case Mode::HandOver: {
       // Whatever the chaining achieved, the copy that is there is started.
-      const std::string copy = RelocateSelf(productKey, ownPath).copy;
+      const std::string copy = RelocateSelf(productKey, ownPath, ChainingScope(productKey, arguments)).copy;
       // Whatever lies at the copy's path when it is not the Uninstaller is never started.
       if (!CarriesSelfMark(copy)) {
         trace::Line("hand-over: nothing started, there is no copy of the Uninstaller at ", text::Quoted(copy).c_str());

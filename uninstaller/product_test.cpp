@@ -67,8 +67,81 @@ const ModeCase kModeCases[] = {
     {{"-COPY"}, Mode::PlaceCopy},
     {{"-copy", "C:\\a"}, Mode::Uninstall},  // the copy takes nothing
     {{"-copy "}, Mode::Uninstall},
+    {{"-R:user"}, Mode::Chaining},
+    {{"-r:USER"}, Mode::Chaining},
+    {{"-R:machine"}, Mode::Chaining},
+    {{"-R:Machine"}, Mode::Chaining},
+    {{"-R:user", "x"}, Mode::Uninstall},  // a second argument: uninstall mode, as for "-R"
+    {{"-R:machine", "/S"}, Mode::Uninstall},
+    {{"-R:"}, Mode::Uninstall},
+    {{"-R:users"}, Mode::Uninstall},
+    {{"-R: user"}, Mode::Uninstall},
+    {{"-R:user "}, Mode::Uninstall},
+    {{"-R", ":user"}, Mode::Uninstall},
+    {{"/R:user"}, Mode::Uninstall},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, ModeChoice, ::testing::ValuesIn(kModeCases));
+
+struct ScopeRequestCase {
+  std::vector<std::string> arguments;
+  ScopeRequest request;
+};
+
+class ScopeRequestChoice : public ::testing::TestWithParam<ScopeRequestCase> {};
+
+TEST_P(ScopeRequestChoice, FollowsTheOneArgument) {
+  EXPECT_EQ(RequestedScope(GetParam().arguments), GetParam().request);
+}
+
+const ScopeRequestCase kScopeRequestCases[] = {
+    {{}, ScopeRequest::Either},
+    {{"-R"}, ScopeRequest::Either},
+    {{"-r"}, ScopeRequest::Either},
+    {{"-R:user"}, ScopeRequest::User},
+    {{"-R:USER"}, ScopeRequest::User},
+    {{"-r:User"}, ScopeRequest::User},
+    {{"-R:machine"}, ScopeRequest::Machine},
+    {{"-r:MACHINE"}, ScopeRequest::Machine},
+    {{"-R:user", "x"}, ScopeRequest::Either},  // no chaining at all: uninstall mode
+    {{"x", "-R:user"}, ScopeRequest::Either},
+    {{"-R:"}, ScopeRequest::Either},
+    {{"-R:usr"}, ScopeRequest::Either},
+    {{"-R:user:machine"}, ScopeRequest::Either},
+    {{"-copy"}, ScopeRequest::Either},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, ScopeRequestChoice, ::testing::ValuesIn(kScopeRequestCases));
+
+struct ScopeCase {
+  ScopeRequest request;
+  bool machineEntry;
+  bool userEntry;
+  Scope scope;
+};
+
+class ScopeChoice : public ::testing::TestWithParam<ScopeCase> {};
+
+TEST_P(ScopeChoice, IsTheMachinesUnlessOnlyThePersonsEntryExistsOrTheUserIsAskedFor) {
+  const ScopeCase& c = GetParam();
+  EXPECT_EQ(ChooseScope(c.request, c.machineEntry, c.userEntry), c.scope);
+}
+
+const ScopeCase kScopeCases[] = {
+    // "-R" alone: the machine's wherever it exists, exactly as before.
+    {ScopeRequest::Either, true, false, Scope::Machine},
+    {ScopeRequest::Either, true, true, Scope::Machine},
+    {ScopeRequest::Either, false, true, Scope::User},
+    {ScopeRequest::Either, false, false, Scope::Machine},  // the machine's "no entry to chain"
+    // Asked for: never the other one, whichever entries exist.
+    {ScopeRequest::Machine, false, true, Scope::Machine},
+    {ScopeRequest::Machine, true, true, Scope::Machine},
+    {ScopeRequest::Machine, false, false, Scope::Machine},
+    {ScopeRequest::User, true, false, Scope::User},
+    {ScopeRequest::User, true, true, Scope::User},
+    {ScopeRequest::User, false, false, Scope::User},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, ScopeChoice, ::testing::ValuesIn(kScopeCases));
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <shlobj.h>
+
 #include <vector>
 
 #include "chained_entry.h"
@@ -22,14 +24,12 @@ using text::Quoted;
 
 namespace {
 
-// Why the copy's path, made of the Windows directory and the program's own file name as the ANSI
+// Why the copy's path, made of the copy's directory and the program's own file name as the ANSI
 // calls give them, does not name the file that they name; empty when it does. A character that
 // the ANSI code page cannot hold comes through as "?" or as a look-alike, and the copy would land
 // under another name, which the entry would then name.
-std::string CopyPathLoss(const std::string& windowsDirectory, const std::string& ownFileName) {
-  wchar_t wideDirectory[301] = {};
-  UINT length = GetWindowsDirectoryW(wideDirectory, sizeof(wideDirectory) / sizeof(wideDirectory[0]));
-  if (length >= sizeof(wideDirectory) / sizeof(wideDirectory[0])) length = 0;
+std::string CopyPathLoss(const std::string& copyDirectory, const std::wstring& wideDirectory,
+                         const std::string& ownFileName) {
   // A path has at most 32767 characters.
   std::vector<wchar_t> wideOwnPath(32768, L'\0');
   const DWORD pathLength = GetModuleFileNameW(nullptr, wideOwnPath.data(), static_cast<DWORD>(wideOwnPath.size()));
@@ -38,8 +38,8 @@ std::string CopyPathLoss(const std::string& windowsDirectory, const std::string&
   while (nameStart > 0 && wideOwnPath[nameStart - 1] != L'\\' && wideOwnPath[nameStart - 1] != L':') --nameStart;
 
   std::string what;
-  if (!platform::IsWholeText(windowsDirectory, wideDirectory, length)) {
-    what = "the Windows directory " + Quoted(windowsDirectory);
+  if (!platform::IsWholeText(copyDirectory, wideDirectory.data(), wideDirectory.size())) {
+    what = "the copy's directory " + Quoted(copyDirectory);
   } else if (!platform::IsWholeText(ownFileName, wideOwnPath.data() + nameStart, pathLength - nameStart)) {
     what = "the program's own file name " + Quoted(ownFileName);
   } else {
@@ -169,17 +169,62 @@ void RemoveNewCopy(HANDLE target) {
   SetLastError(error);
 }
 
+// The copy's directory of `scope`, through both calls (the Unicode one to tell what the ANSI one
+// lost): the Windows directory, or the person's %LOCALAPPDATA%\Programs\Common, made where missing.
+// Empty where it cannot be read.
+struct CopyDirectory {
+  std::string ansi;
+  std::wstring wide;
+};
+
+// The person's shared place for per-user programs (Windows' FOLDERID_UserProgramFilesCommon) below
+// their local application data, found through the shell (never from the environment, which anyone
+// may have set for the program) and made where missing. Nothing in it belongs to one product, and
+// it lies outside every product's own folder (%LOCALAPPDATA%\Programs\<product>), which the sweep
+// empties.
+// With `make`, the folders are made where missing.
+CopyDirectory UserCopyDirectory(bool make) {
+  const int folder = CSIDL_LOCAL_APPDATA | (make ? CSIDL_FLAG_CREATE : 0);
+  char ansi[MAX_PATH] = {};
+  wchar_t wide[MAX_PATH] = {};
+  if (SHGetFolderPathA(nullptr, folder, nullptr, SHGFP_TYPE_CURRENT, ansi) != S_OK ||
+      SHGetFolderPathW(nullptr, folder, nullptr, SHGFP_TYPE_CURRENT, wide) != S_OK) {
+    trace::Line("the person's local application data folder cannot be found: there is no per-user copy");
+    return CopyDirectory();
+  }
+  CopyDirectory directory{ansi, wide};
+  for (const char* name : {"Programs", "Common"}) {
+    directory.ansi = EnsureTrailingBackslash(directory.ansi, platform::SystemLeadByte) + name;
+    directory.wide += L'\\';
+    const std::vector<wchar_t> wideName = platform::WideText(name);
+    directory.wide.append(wideName.begin(), wideName.end());
+    // Where it cannot be made, the copy cannot be written in it and says why.
+    if (make && !CreateDirectoryA(directory.ansi.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) {
+      trace::Line("copy's directory ", Quoted(directory.ansi).c_str(), " not made, error ", trace::Decimal(GetLastError()));
+    }
+  }
+  return directory;
+}
+
+CopyDirectory WindowsCopyDirectory() {
+  char ansi[301] = {};
+  const UINT length = GetWindowsDirectoryA(ansi, sizeof(ansi));
+  if (length == 0 || length >= sizeof(ansi)) ansi[0] = '\0';
+  wchar_t wide[301] = {};
+  UINT wideLength = GetWindowsDirectoryW(wide, sizeof(wide) / sizeof(wide[0]));
+  if (wideLength >= sizeof(wide) / sizeof(wide[0])) wideLength = 0;
+  return CopyDirectory{ansi, std::wstring(wide, wideLength)};
+}
+
 }  // namespace
 
-PlacedCopy PlaceCopy(const std::string& ownPath) {
-  char windowsDirectory[301] = {};
-  const UINT length = GetWindowsDirectoryA(windowsDirectory, sizeof(windowsDirectory));
-  if (length == 0 || length >= sizeof(windowsDirectory)) windowsDirectory[0] = '\0';
-
+PlacedCopy PlaceCopy(const std::string& ownPath, Scope scope) {
+  const CopyDirectory directory = scope == Scope::User ? UserCopyDirectory(true) : WindowsCopyDirectory();
   const std::string ownFileName = paths::FileNamePart(ownPath, platform::SystemLeadByte);
-  PlacedCopy placed{EnsureTrailingBackslash(windowsDirectory, platform::SystemLeadByte) + ownFileName, false, false};
+  PlacedCopy placed{EnsureTrailingBackslash(directory.ansi, platform::SystemLeadByte) + ownFileName, false, false};
   const std::string& copy = placed.path;
-  const std::string loss = CopyPathLoss(windowsDirectory, ownFileName);
+  if (directory.ansi.empty()) return placed;
+  const std::string loss = CopyPathLoss(directory.ansi, directory.wide, ownFileName);
   if (!loss.empty()) {
     trace::Line("copy not written: ", loss.c_str());
     return placed;
@@ -231,8 +276,15 @@ PlacedCopy PlaceCopy(const std::string& ownPath) {
   return placed;
 }
 
-Relocation RelocateSelf(const std::string& productKey, const std::string& ownPath) {
-  const PlacedCopy placed = PlaceCopy(ownPath);
+bool RunsFromUserCopy(const std::string& ownPath) {
+  const std::string directory = UserCopyDirectory(false).ansi;
+  const std::string copy = EnsureTrailingBackslash(directory, platform::SystemLeadByte) +
+                           paths::FileNamePart(ownPath, platform::SystemLeadByte);
+  return !directory.empty() && paths::SamePath(copy, ownPath, platform::SystemLeadByte);
+}
+
+Relocation RelocateSelf(const std::string& productKey, const std::string& ownPath, Scope scope) {
+  const PlacedCopy placed = PlaceCopy(ownPath, scope);
   const std::string& copy = placed.path;
   // Chain only a copy of the Uninstaller: an entry naming a missing file, or another program, could
   // no longer be removed.
@@ -243,7 +295,7 @@ Relocation RelocateSelf(const std::string& productKey, const std::string& ownPat
   // An earlier copy that could not be replaced is chained all the same: the product can be removed
   // through it.
   unsigned long result = 0;
-  const EntryRead chained = ReadUninstallEntry(productKey, copy);
+  const EntryRead chained = ReadUninstallEntry(productKey, copy, kUninstallString, scope);
   if (chained.state == EntryRead::Read && !chained.command.empty()) {
     trace::Line("entry chained: ", Quoted(copy).c_str(), " in front of ", Quoted(chained.command).c_str());
   } else if (chained.state == EntryRead::Read) {
@@ -256,7 +308,7 @@ Relocation RelocateSelf(const std::string& productKey, const std::string& ownPat
                                                                     : exit_codes::kNotChained};
   }
   // The silent removal's command too, in the same form, where the entry has one.
-  const EntryRead quiet = ReadUninstallEntry(productKey, copy, kQuietUninstallString);
+  const EntryRead quiet = ReadUninstallEntry(productKey, copy, kQuietUninstallString, scope);
   if (quiet.chained) {
     trace::Line("QuietUninstallString chained: ", Quoted(copy).c_str(), " in front of ", Quoted(quiet.command).c_str());
   } else if (quiet.state == EntryRead::Read) {

@@ -1,9 +1,12 @@
 #include "removal_lock.h"
 
-std::string RemovalLockName(const std::string& productKey) {
+namespace {
+
+// Letters lower-cased, a-z and 0-9 kept, every other byte "_" and two hexadecimal digits.
+std::string Spelt(const std::string& text) {
   static const char kDigits[] = "0123456789ABCDEF";
-  std::string name = "Global\\numiDesk-removal-";
-  for (const char c : productKey) {
+  std::string name;
+  for (const char c : text) {
     const unsigned char byte = static_cast<unsigned char>(c);
     if (byte >= 'A' && byte <= 'Z') {
       name += static_cast<char>(byte - 'A' + 'a');
@@ -16,4 +19,12 @@ std::string RemovalLockName(const std::string& productKey) {
     }
   }
   return name;
+}
+
+}  // namespace
+
+std::string RemovalLockName(const std::string& productKey) { return "Global\\numiDesk-removal-" + Spelt(productKey); }
+
+std::string UserRemovalLockName(const std::string& productKey, const std::string& sid) {
+  return RemovalLockName(productKey) + "-user-" + Spelt(sid);
 }

@@ -11,3 +11,8 @@
 // hexadecimal digits ("\" as "_5C", "_" itself as "_5F"). The product keys are those of product.cpp,
 // so the name stays well within MAX_PATH.
 std::string RemovalLockName(const std::string& productKey);
+
+// The lock of one person's per-user installation of the product: RemovalLockName, "-user-", and the
+// person's SID ("S-1-5-21-...") spelt by the same rule, so that two people's per-user removals never
+// share a lock, and none shares the machine's (whose name holds no "-" behind its prefix).
+std::string UserRemovalLockName(const std::string& productKey, const std::string& sid);

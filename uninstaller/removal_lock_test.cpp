@@ -58,4 +58,17 @@ TEST(RemovalLockName, IsSafeAndUniquePerEntry) {
   EXPECT_NE(RemovalLockName("ab"), RemovalLockName("a-b"));
 }
 
+TEST(UserRemovalLockName, CarriesThePersonsSidAndNeverMeetsTheMachinesName) {
+  const std::string ana = UserRemovalLockName("NumiDeskLite", "S-1-5-21-100-200-300-1001");
+  EXPECT_EQ(ana, "Global\\numiDesk-removal-numidesklite-user-s_2D1_2D5_2D21_2D100_2D200_2D300_2D1001");
+  EXPECT_NE(ana, UserRemovalLockName("NumiDeskLite", "S-1-5-21-100-200-300-1002"));
+  EXPECT_NE(ana, UserRemovalLockName("Swift-Sum-Wizard", "S-1-5-21-100-200-300-1001"));
+  EXPECT_EQ(ana, UserRemovalLockName("NUMIDESKLITE", "S-1-5-21-100-200-300-1001"));  // the same entry
+  // No product key's machine lock is a person's lock: those names hold no "-" behind the prefix.
+  for (const std::string& key : {std::string("NumiDeskLite-user-s_2D1"), std::string("NumiDeskLite"), std::string("-user-")}) {
+    EXPECT_NE(RemovalLockName(key), UserRemovalLockName("NumiDeskLite", "S-1")) << key;
+    EXPECT_EQ(RemovalLockName(key).find('-', std::string("Global\\numiDesk-removal-").size()), std::string::npos);
+  }
+}
+
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "product.h"
 #include "unique_handle.h"
 
 // Takes the lock of `productKey` (the mutex named RemovalLockName, made for Administrators and SYSTEM
@@ -15,9 +16,12 @@
 //   lock. A mutex of that name owned by anyone else, one that shuts administrators out, or another
 //   kind of object under the name was made by a program that is not an administrator's: holding it
 //   must not keep the product from being removed, so it is passed over, and traced.
+// For a per-user installation (`scope` User) the lock is the running person's own: named by
+// UserRemovalLockName with their SID, made for them, Administrators and SYSTEM and owned by them, and
+// trusted where one of those owns it; two people's removals never wait for each other.
 class RemovalLock {
  public:
-  explicit RemovalLock(const std::string& productKey);
+  explicit RemovalLock(const std::string& productKey, Scope scope = Scope::Machine);
   ~RemovalLock();
   RemovalLock(const RemovalLock&) = delete;
   RemovalLock& operator=(const RemovalLock&) = delete;

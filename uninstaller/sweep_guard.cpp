@@ -334,3 +334,21 @@ bool MaySweep(const std::string& directory, const std::vector<RefusedPlace>& pla
               paths::LeadByteTest isLead) {
   return MaySweep(directory, GuardPlaces(places, isLead), isLead);
 }
+
+std::vector<RefusedPlace> ProfileDataPlaces(const std::string& profile) {
+  static const char* const kNames[] = {
+      "AppData",
+      "AppData\\Local",
+      "AppData\\Local\\Programs",
+      "AppData\\Local\\Programs\\Common",
+      "AppData\\LocalLow",
+      "AppData\\Roaming",
+      "AppData\\Local\\Temp",
+      "AppData\\Roaming\\Microsoft\\Windows\\Start Menu",
+      "AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs",
+      "AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs\\Startup",
+  };
+  std::vector<RefusedPlace> places;
+  for (const char* name : kNames) places.push_back(RefusedPlace{profile + "\\" + name, false});
+  return places;
+}

@@ -16,6 +16,13 @@ struct RefusedPlace {
   bool below = false;
 };
 
+// The application-data folders of `profile`, its temporary folder, the places for per-user programs
+// (AppData\Local\Programs, and Programs\Common, where the per-user copy of the Uninstaller lies), and
+// its Start Menu with its Programs and Startup: refused themselves, whoever runs the clean-up; a
+// per-user application's folder (AppData\Local\Programs\numiDesk), or a product's shortcut folder,
+// inside them stays allowed.
+std::vector<RefusedPlace> ProfileDataPlaces(const std::string& profile);
+
 // A full path as the guard compares folders, name by name: the root first ("C:" or
 // "\\SERVER\SHARE"), then each name. "\" and "/" separate, repeated separators count once, "."
 // and ".." are resolved as Windows resolves them (never above the root), the trailing dots and

@@ -126,6 +126,53 @@ const SweepCase kSweepCases[] = {
 INSTANTIATE_TEST_SUITE_P(Table, SweepGuard, ::testing::ValuesIn(kSweepCases),
                          [](const ::testing::TestParamInfo<SweepCase>& info) { return info.param.name; });
 
+// A person's profile as the Windows half lists it: the profile itself and its data places.
+std::vector<RefusedPlace> ProfileOfAna() {
+  std::vector<RefusedPlace> places = ProfileDataPlaces("C:\\Users\\ana");
+  places.push_back(RefusedPlace{"C:\\Users\\ana", false});
+  places.push_back(RefusedPlace{"C:\\Users\\ana\\Documents", true});
+  return places;
+}
+
+class PerUserPlaces : public ::testing::TestWithParam<SweepCase> {};
+
+TEST_P(PerUserPlaces, AllowOnlyAProductsFolderInsideThem) {
+  const SweepCase& c = GetParam();
+  const SweepVerdict verdict = JudgeSweep(c.directory, ProfileOfAna(), paths::NoLeadBytes);
+  EXPECT_EQ(verdict.reason, c.reason);
+  EXPECT_EQ(verdict.folder, c.matched);
+  EXPECT_EQ(MaySweep(c.directory, ProfileOfAna(), paths::NoLeadBytes), c.maySweep);
+}
+
+const SweepCase kPerUserCases[] = {
+    {"ProductFolder", "C:\\Users\\ana\\AppData\\Local\\Programs\\numiDesk\\", true, V::Allowed, ""},
+    {"ProductFolderOtherCase", "c:\\users\\ANA\\appdata\\local\\programs\\NUMIDESK", true, V::Allowed, ""},
+    {"ProductFolderOfItsOwn", "C:\\Users\\ana\\AppData\\Local\\numiDesk\\", true, V::Allowed, ""},
+    {"ProgramsItself", "C:\\Users\\ana\\AppData\\Local\\Programs\\", false, V::SharedFolder,
+     "C:\\Users\\ana\\AppData\\Local\\Programs"},
+    {"ProgramsTrailingDotsAndSpaces", "C:\\Users\\ana\\AppData\\Local\\Programs. .\\", false, V::SharedFolder,
+     "C:\\Users\\ana\\AppData\\Local\\Programs"},
+    {"ProgramsThroughDotDot", "C:\\Users\\ana\\AppData\\Local\\Programs\\numiDesk\\..", false, V::SharedFolder,
+     "C:\\Users\\ana\\AppData\\Local\\Programs"},
+    {"ProgramsMixedSlashes", "C:\\Users/ana//AppData\\Local/Programs/", false, V::SharedFolder,
+     "C:\\Users\\ana\\AppData\\Local\\Programs"},
+    {"CommonWhereTheCopyLies", "C:\\Users\\ana\\AppData\\Local\\Programs\\Common", false, V::SharedFolder,
+     "C:\\Users\\ana\\AppData\\Local\\Programs\\Common"},
+    {"CommonOtherCase", "C:\\USERS\\ANA\\APPDATA\\LOCAL\\PROGRAMS\\COMMON\\", false, V::SharedFolder,
+     "C:\\Users\\ana\\AppData\\Local\\Programs\\Common"},
+    {"LocalItself", "C:\\Users\\ana\\AppData\\Local", false, V::SharedFolder, "C:\\Users\\ana\\AppData\\Local"},
+    {"AppDataItself", "C:\\Users\\ana\\AppData\\", false, V::SharedFolder, "C:\\Users\\ana\\AppData"},
+    {"TempItself", "C:\\Users\\ana\\AppData\\Local\\Temp", false, V::SharedFolder,
+     "C:\\Users\\ana\\AppData\\Local\\Temp"},
+    {"ProfileItself", "C:\\Users\\ana\\", false, V::SharedFolder, "C:\\Users\\ana"},
+    {"ProfileThroughDotDot", "C:\\Users\\ana\\AppData\\..\\", false, V::SharedFolder, "C:\\Users\\ana"},
+    {"InsideDocuments", "C:\\Users\\ana\\Documents\\numiDesk", false, V::InsideSharedFolder,
+     "C:\\Users\\ana\\Documents"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, PerUserPlaces, ::testing::ValuesIn(kPerUserCases),
+                         [](const ::testing::TestParamInfo<SweepCase>& info) { return info.param.name; });
+
 TEST(DescribeSweepVerdict, NamesTheDirectoryAndWhatItMatched) {
   EXPECT_EQ(DescribeSweepVerdict(SweepVerdict{V::Allowed, ""}, "C:\\Apps\\numiDesk\\"),
             "sweep guard: \"C:\\Apps\\numiDesk\\\" may be swept");

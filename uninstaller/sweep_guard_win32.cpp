@@ -152,20 +152,6 @@ std::vector<RefusedPlace> RedirectedFolders(const std::string& sid, const std::s
   return folders;
 }
 
-// The application-data folders of a profile, its temporary folder, and its Start Menu with its
-// Programs and Startup: refused themselves, whoever runs the clean-up (as SYSTEM, the running
-// account's own are SYSTEM's); a per-user application's folder, or a product's shortcut folder,
-// inside them stays allowed.
-const char* const kProfileDataFolderNames[] = {
-    "AppData",
-    "AppData\\Local",
-    "AppData\\LocalLow",
-    "AppData\\Roaming",
-    "AppData\\Local\\Temp",
-    "AppData\\Roaming\\Microsoft\\Windows\\Start Menu",
-    "AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs",
-    "AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs\\Startup",
-};
 
 // A profile: its root, its application-data folders and its Start Menu refused themselves (the
 // per-user application folders inside them stay allowed), and its person's folders with everything
@@ -174,7 +160,8 @@ void AddProfile(const std::string& profile, const std::vector<RefusedPlace>& red
                 std::vector<RefusedPlace>& places) {
   if (profile.empty()) return;
   places.push_back(RefusedPlace{profile, false});
-  for (const char* name : kProfileDataFolderNames) places.push_back(RefusedPlace{profile + "\\" + name, false});
+  const std::vector<RefusedPlace> data = ProfileDataPlaces(profile);
+  places.insert(places.end(), data.begin(), data.end());
   for (const char* name : kPersonalFolderNames) places.push_back(RefusedPlace{profile + "\\" + name, true});
   // OneDrive of a work or school account: "OneDrive - Company".
   for (const std::string& child : SubdirectoriesOf(profile)) {
@@ -320,6 +307,10 @@ std::vector<RefusedPlace> RefusedPlaces() {
   };
   for (int csidl : shared) places.push_back(RefusedPlace{FolderOf(csidl), false});
   places.push_back(RefusedPlace{KnownFolderOf(FOLDERID_LocalAppDataLow), false});
+  // The running account's places for per-user programs (Programs and Programs\Common below its local
+  // application data, wherever that is redirected): a product's folder inside them stays allowed.
+  places.push_back(RefusedPlace{KnownFolderOf(FOLDERID_UserProgramFiles), false});
+  places.push_back(RefusedPlace{KnownFolderOf(FOLDERID_UserProgramFilesCommon), false});
   // The running account's own folders and the public ones, wherever they are redirected, with
   // everything inside them.
   const int personal[] = {

@@ -76,11 +76,17 @@ bool IsDrivePath(const std::string& folder) {
 // and those of each folder above it up to the root.
 class RestartDeletion {
  public:
-  RestartDeletion(HANDLE directory, const std::string& folder) : directory_(directory), folder_(folder) {}
+  RestartDeletion(HANDLE directory, const std::string& folder, bool perUser)
+      : directory_(directory), folder_(folder), perUser_(perUser) {}
 
   bool Allowed() {
     if (judged_) return allowed_;
     judged_ = true;
+    if (perUser_) {
+      trace::Line("nothing is left to the next restart: a per-user product's removal leaves nothing to a restart "
+                  "(that needs an administrator); files still in use stay");
+      return false;
+    }
     if (!IsDrivePath(folder_)) {
       trace::Line("nothing is left to the next restart: the directory is on no local drive: ",
                   text::Quoted(folder_).c_str());
@@ -113,6 +119,7 @@ class RestartDeletion {
  private:
   HANDLE directory_;
   std::string folder_;
+  bool perUser_;
   bool judged_ = false;
   bool allowed_ = false;
 };
@@ -199,13 +206,14 @@ bool DeleteAtRestart(HANDLE handle, const std::wstring& finalPath, const std::st
   return false;
 }
 
-SweepResult DeleteDirectoryFiles(const std::string& directory, const std::string& folder, HANDLE heldDirectory) {
+SweepResult DeleteDirectoryFiles(const std::string& directory, const std::string& folder, HANDLE heldDirectory,
+                                 Scope scope) {
   SweepResult result;
   DirectoryEntries entries(heldDirectory);
   DirectoryEntry entry;
   const ULONGLONG sweepStart = GetTickCount64();  // monotonic: clock changes do not move the deadline
   unsigned long& deletedCount = result.deleted;
-  RestartDeletion restart(heldDirectory, folder);
+  RestartDeletion restart(heldDirectory, folder, scope == Scope::User);
   // Every file is opened relative to the held directory and judged against where it is, read once:
   // on Windows a held folder stays where it is; under Wine, a file of a folder moved away meanwhile
   // no longer opens as a file of that place and is kept.

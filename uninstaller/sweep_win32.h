@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "product.h"
+
 // What became of the files that the sweep tried.
 struct SweepResult {
   unsigned long deleted = 0;
@@ -23,8 +25,10 @@ struct SweepResult {
 // never followed. A file still in use at the deadline is left to Windows to delete at the next
 // restart, but only where only administrators may change the directory (`heldDirectory`, held
 // open with READ_CONTROL): anywhere else, a link made before the restart could send the deletion
-// elsewhere, and the file stays.
-SweepResult DeleteDirectoryFiles(const std::string& directory, const std::string& folder, HANDLE heldDirectory);
+// elsewhere, and the file stays. For a per-user installation (`scope` User) nothing is left to the
+// restart at all: that needs an administrator, and a file still in use stays.
+SweepResult DeleteDirectoryFiles(const std::string& directory, const std::string& folder, HANDLE heldDirectory,
+                                 Scope scope = Scope::Machine);
 
 // Leaves `finalPath` (where `handle`, on a file or on a directory that Windows removes only if it is
 // empty then, shows it: WideFinalPathOf) to Windows to delete at the next restart, where that path

@@ -6,7 +6,9 @@
 
 #include "code_page_win32.h"
 #include "machine_environment_win32.h"
+#include "paths.h"
 #include "platform.h"
+#include "registry_win32.h"
 #include "trace.h"
 #include "unique_handle.h"
 
@@ -58,13 +60,15 @@ std::string CodePageLoss(HKEY key, const char* valueName, const std::string& tex
 
 }  // namespace
 
+HKEY EntryRoot(Scope scope) { return scope == Scope::User ? HKEY_CURRENT_USER : HKEY_LOCAL_MACHINE; }
+
 const EntryValue kUninstallString = {"UninstallString", true};
 const EntryValue kQuietUninstallString = {"QuietUninstallString", false};
 
 EntryRead ReadUninstallEntry(const std::string& productKey, const std::string& wrapperPath,
-                             const EntryValue& entryValue) {
+                             const EntryValue& entryValue, Scope scope) {
   win::UniqueKey key;
-  const LONG opened = RegOpenKeyExA(HKEY_LOCAL_MACHINE, (kUninstallRoot + productKey).c_str(), 0,
+  const LONG opened = RegOpenKeyExA(EntryRoot(scope), (kUninstallRoot + productKey).c_str(), 0,
                                     KEY_ALL_ACCESS | kRegistryView, key.put());
   if (opened != ERROR_SUCCESS) {
     return AfterRegistryError(EntryCall::Open, static_cast<unsigned long>(opened),
@@ -111,13 +115,32 @@ EntryRead ReadUninstallEntry(const std::string& productKey, const std::string& w
   return EntryRead{EntryRead::Read, command, std::string(), !wrapperPath.empty()};
 }
 
-std::string ReadChainedCommand(const std::string& productKey, const std::string& wrapperPath) {
-  return ReadUninstallEntry(productKey, wrapperPath).command;
+std::string ReadChainedCommand(const std::string& productKey, const std::string& wrapperPath, Scope scope) {
+  return ReadUninstallEntry(productKey, wrapperPath, kUninstallString, scope).command;
 }
 
-std::string GetInstallationDirectory(const std::string& productKey) {
+bool EntryExists(const std::string& productKey, Scope scope) {
+  win::UniqueKey key;
+  return RegOpenKeyExA(EntryRoot(scope), (kUninstallRoot + productKey).c_str(), 0, KEY_QUERY_VALUE | kRegistryView,
+                       key.put()) == ERROR_SUCCESS;
+}
+
+bool UserEntryNamesProgram(const std::string& productKey, const std::string& ownPath) {
+  win::UniqueKey key;
+  if (RegOpenKeyExA(HKEY_CURRENT_USER, (kUninstallRoot + productKey).c_str(), 0, KEY_QUERY_VALUE | kRegistryView,
+                    key.put()) != ERROR_SUCCESS) {
+    return false;
+  }
+  for (const EntryValue* value : {&kUninstallString, &kQuietUninstallString}) {
+    const std::string wrapper = WrapperPathOf(StringValue(key.get(), value->name));
+    if (!wrapper.empty() && paths::SamePath(wrapper, ownPath, platform::SystemLeadByte)) return true;
+  }
+  return false;
+}
+
+std::string GetInstallationDirectory(const std::string& productKey, Scope scope) {
   // A command whose expansion is refused has no text, and so no directory.
   const environment::MachineExpansion command =
-      ExpandedCommand(ReadChainedCommand(productKey, std::string()), ExpandWithMachineEnvironment);
+      ExpandedCommand(ReadChainedCommand(productKey, std::string(), scope), ExpandWithMachineEnvironment);
   return InstallationDirectoryOf(command.text, platform::SystemLeadByte);
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "chained_entry.h"
+#include "product.h"
 
 // Every registry access of the Uninstaller goes through the 32-bit view.
 constexpr REGSAM kRegistryView = KEY_WOW64_32KEY;
@@ -23,14 +24,26 @@ extern const EntryValue kUninstallString;
 // entry without one gets none.
 extern const EntryValue kQuietUninstallString;
 
-// Reads a value of the product's uninstall entry and returns its chained command.
+// The root that holds the uninstall entry of `scope`: HKEY_LOCAL_MACHINE for the machine's,
+// HKEY_CURRENT_USER for the running person's own.
+HKEY EntryRoot(Scope scope);
+
+// Reads a value of the product's uninstall entry of `scope` and returns its chained command.
 // With a non-empty wrapper path the value is first rewritten into the chained form naming it.
 EntryRead ReadUninstallEntry(const std::string& productKey, const std::string& wrapperPath,
-                             const EntryValue& value = kUninstallString);
+                             const EntryValue& value = kUninstallString, Scope scope = Scope::Machine);
 
 // The chained command, or empty on any failure.
-std::string ReadChainedCommand(const std::string& productKey, const std::string& wrapperPath);
+std::string ReadChainedCommand(const std::string& productKey, const std::string& wrapperPath,
+                               Scope scope = Scope::Machine);
+
+// Whether the product's uninstall entry of `scope` exists (its key opens for reading).
+bool EntryExists(const std::string& productKey, Scope scope);
+
+// Whether the running person's entry of the product is chained to `ownPath`: its UninstallString
+// or QuietUninstallString names that very program in front of the chaining marker.
+bool UserEntryNamesProgram(const std::string& productKey, const std::string& ownPath);
 
 // The directory of the file named after " -f" in the chained command, its environment variables
 // expanded with the machine's (see machine_environment.h), or empty.
-std::string GetInstallationDirectory(const std::string& productKey);
+std::string GetInstallationDirectory(const std::string& productKey, Scope scope = Scope::Machine);

@@ -27,11 +27,12 @@ namespace {
 // run's arguments then begin with those of its chained form. Where they begin with
 // UninstallString's as well (and no further), or with neither (the hand-over's "start"), it is
 // UninstallString.
-StartingValue ValueThatStartedTheRun(const std::string& productKey, const std::vector<std::string>& arguments) {
-  const EntryRead quiet = ReadUninstallEntry(productKey, std::string(), kQuietUninstallString);
+StartingValue ValueThatStartedTheRun(const std::string& productKey, Scope scope,
+                                     const std::vector<std::string>& arguments) {
+  const EntryRead quiet = ReadUninstallEntry(productKey, std::string(), kQuietUninstallString, scope);
   const std::string quietCommand = quiet.state == EntryRead::Read ? quiet.command : std::string();
   const StartingValue chosen =
-      ChooseStartingValue(arguments, ReadChainedCommand(productKey, std::string()), quietCommand);
+      ChooseStartingValue(arguments, ReadChainedCommand(productKey, std::string(), scope), quietCommand);
   if (!quietCommand.empty()) {
     trace::Line(chosen.quiet ? "started through QuietUninstallString: its command is run"
                              : "started through UninstallString, not QuietUninstallString");
@@ -41,11 +42,11 @@ StartingValue ValueThatStartedTheRun(const std::string& productKey, const std::v
 
 }  // namespace
 
-unsigned long RunUninstall(const std::string& productKey, const std::vector<std::string>& arguments,
+unsigned long RunUninstall(const std::string& productKey, Scope scope, const std::vector<std::string>& arguments,
                            const std::string& commandLine) {
   // One removal of the product at a time, held until the run ends: a second one starts nothing and
   // says so, as Windows Installer does while another installation runs, and is tried again later.
-  const RemovalLock lock(productKey);
+  const RemovalLock lock(productKey, scope);
   if (lock.heldByAnother()) {
     trace::Line("nothing started: another removal of the product runs (it holds the removal lock)");
     return trace::ExitCode(exit_codes::kAnotherRemovalRuns);
@@ -57,14 +58,14 @@ unsigned long RunUninstall(const std::string& productKey, const std::vector<std:
   AskTheApplicationToEnd();
 
   // The installation directory, from the file named after " -f" in the chained command.
-  const std::string installationDirectory = GetInstallationDirectory(productKey);
+  const std::string installationDirectory = GetInstallationDirectory(productKey, scope);
   trace::Line("installation directory: ", Quoted(installationDirectory).c_str());
 
   // The first read, of the value that started the run: without a chained command there is nothing
   // to start and nothing to delete.
-  const StartingValue starting = ValueThatStartedTheRun(productKey, arguments);
+  const StartingValue starting = ValueThatStartedTheRun(productKey, scope, arguments);
   const EntryValue& startedThrough = starting.quiet ? kQuietUninstallString : kUninstallString;
-  const EntryRead first = ReadUninstallEntry(productKey, std::string(), startedThrough);
+  const EntryRead first = ReadUninstallEntry(productKey, std::string(), startedThrough, scope);
   const std::string& chainedCommand = first.command;
   if (chainedCommand.empty()) {
     trace::Line("nothing started: ", DescribeRead(first).c_str());
@@ -108,8 +109,8 @@ unsigned long RunUninstall(const std::string& productKey, const std::vector<std:
 
   // The second read, through the hand-over of an uninstaller that hands its work to a copy of
   // itself: clean up only when it positively finds that the uninstaller removed the entry.
-  const EntryRead afterTheUninstaller = ReadUninstallEntry(productKey, std::string(), startedThrough);
-  const HandOverEnd end = WaitThroughTheHandOver(std::move(chained), afterTheUninstaller, productKey, startedThrough);
+  const EntryRead afterTheUninstaller = ReadUninstallEntry(productKey, std::string(), startedThrough, scope);
+  const HandOverEnd end = WaitThroughTheHandOver(std::move(chained), afterTheUninstaller, productKey, startedThrough, scope);
   const EntryRead& second = end.lastRead;
   const unsigned long uninstallerCode = end.uninstallerCode;
   if (!EntryIsGone(second)) {
@@ -127,6 +128,6 @@ unsigned long RunUninstall(const std::string& productKey, const std::vector<std:
 
   // The clean-up: the files, the directory, the settings keys. Its code says what is left: files
   // left to the next restart, or files left for good.
-  const exit_codes::CleanUpEnd cleanUp = CleanUp(installationDirectory);
+  const exit_codes::CleanUpEnd cleanUp = CleanUp(installationDirectory, productKey, scope);
   return trace::ExitCode(exit_codes::AfterTheCleanUp(exit_codes::AfterTheUninstaller(uninstallerCode, true), cleanUp));
 }
