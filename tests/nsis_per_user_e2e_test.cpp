@@ -289,7 +289,7 @@ class PerUserRemoval : public PerUserProduct, public ::testing::WithParamInterfa
 // silently, the main application asked to quit, and nothing of the product left.
 TEST_P(PerUserRemoval, ChainedAndRemovedThroughTheEntryWithoutTouchingTheMachine) {
   const MachineState machine;
-  InstallPerUser();
+  ASSERT_NO_FATAL_FAILURE(InstallPerUser());
   ASSERT_TRUE(StartsWith(install_, ShellFolder(CSIDL_LOCAL_APPDATA) + "Programs\\"));
   EXPECT_EQ(UserEntryValue("UninstallString"), ChainedUserCommand(false));
   EXPECT_EQ(UserEntryValue("QuietUninstallString"), ChainedUserCommand(true));
@@ -325,8 +325,8 @@ class SideBySide : public PerUserProduct, public ::testing::WithParamInterface<b
 // entry, folder and keys only, whichever goes first.
 TEST_P(SideBySide, EachRemovedAloneLeavesTheOtherWhole) {
   const bool perUserFirst = GetParam();
-  InstallMachineWide();
-  InstallPerUser();
+  ASSERT_NO_FATAL_FAILURE(InstallMachineWide());
+  ASSERT_NO_FATAL_FAILURE(InstallPerUser());
   const std::string machineCommand = MachineEntryValue("UninstallString");
   ASSERT_TRUE(StartsWith(machineCommand, "\"" + WindowsDirectory() + "Uninstaller.exe\" " + kMarker));
   ASSERT_EQ(UserEntryValue("UninstallString"), ChainedUserCommand(false)) << "-R:user chained the machine's entry";
