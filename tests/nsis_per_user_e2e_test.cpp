@@ -179,11 +179,6 @@ class PerUserProduct : public e2e::InstalledProduct {
 
   std::string InstDir() const { return install_.substr(0, install_.size() - 1); }
 
-  static DWORD RunInstaller(const std::string& installer) {
-    const std::string path = e2e::Fixture(installer);
-    return e2e::Run(path, "\"" + path + "\" /S", 120000);
-  }
-
   // Installs the guide's per-user example silently: into AppData\Local\Programs\numiDesk, its
   // entry under HKCU, chained in front of the copy in Programs\Common.
   void InstallPerUser() {
