@@ -60,7 +60,6 @@
   !define NUMIDESK_UNINSTALLER_NAME "Uninstaller.exe"
 !endif
 !define NUMIDESK_UNINSTALL_ROOT "Software\Microsoft\Windows\CurrentVersion\Uninstall"
-;
 
 ; Where the entry is, which form of -R chains it and where the copy it is chained to lies: the
 ; machine's (HKLM, -R, the Windows directory) or the person's own (HKCU, -R:user, the folder of
@@ -139,9 +138,10 @@
 ; Chains the Uninstaller into the uninstall entry (`-R`; `-R:user` in user scope). Run it after the
 ; entry is written. -R ends with 0 once both values are chained in front of its copy in the Windows
 ; directory (in user scope: in $LOCALAPPDATA\Programs\Common), and with 1603 or 1605 when it did not
-; chain (integration.md, "Exit codes"); the macro also checks that the entry names that copy. When either says no, it says so in the details, with -R's exit code,
-; and in a message box (not shown in a silent install), and sets the error flag, so that `IfErrors`
-; right after it tells your script, e.g. to `SetErrorLevel`. The Uninstaller's trace says why
+; chain (integration.md, "Exit codes"); the macro also checks that the entry names that copy. When
+; either says no, it says so in the details, with -R's exit code, and in a message box (not shown
+; in a silent install), and sets the error flag, so that `IfErrors` right after it tells your
+; script, e.g. to `SetErrorLevel`. The Uninstaller's trace says why
 ; (integration.md, "Reading the trace").
 !macro NumiDeskHelpers_Chain
   Push $0
