@@ -44,25 +44,51 @@ bool MachineEntryInView(REGSAM view) {
   return true;
 }
 
+// The subkeys of HKLM\SYSTEM that a run could write: each but the control set's hardware profiles
+// (HKEY_CURRENT_CONFIG), where Wine itself rewrites the display's font key when a program that the
+// Uninstaller starts shows itself (across a hand-over, the only change in the prefix's system.reg;
+// nothing of the Uninstaller's writes there). Wine
+// keeps the control set under "CurrentControlSet" itself; Windows links that name to "ControlSet001"
+// (both are watched).
+std::vector<std::string> SystemKeysToWatch() {
+  std::vector<std::string> watched;
+  HKEY system = nullptr;
+  EXPECT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SYSTEM", 0, KEY_READ | KEY_WOW64_64KEY, &system), ERROR_SUCCESS);
+  char name[256];
+  for (DWORD i = 0;; ++i) {
+    DWORD length = sizeof(name);
+    if (RegEnumKeyExA(system, i, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+    const std::string key = std::string("SYSTEM\\") + name;
+    if (lstrcmpiA(name, "CurrentControlSet") != 0 && _strnicmp(name, "ControlSet", 10) != 0) {
+      watched.push_back(key);
+      continue;
+    }
+    HKEY controlSet = nullptr;
+    if (RegOpenKeyExA(system, name, 0, KEY_READ | KEY_WOW64_64KEY, &controlSet) != ERROR_SUCCESS) continue;
+    char part[256];
+    for (DWORD j = 0;; ++j) {
+      DWORD partLength = sizeof(part);
+      if (RegEnumKeyExA(controlSet, j, part, &partLength, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+      if (lstrcmpiA(part, "Hardware Profiles") != 0) watched.push_back(key + "\\" + part);
+    }
+    RegCloseKey(controlSet);
+  }
+  RegCloseKey(system);
+  return watched;
+}
+
 // Watches, from its making on, everything of the machine's that a run could write: HKEY_LOCAL_MACHINE's
-// SOFTWARE in both registry views and its SYSTEM (where the pending restart operations are kept), each
-// with all its subkeys, and the Windows directory with everything in it.
+// SOFTWARE in both registry views and its SYSTEM (where the pending restart operations are kept; see
+// SystemKeysToWatch), each with all its subkeys, and the Windows directory with everything in it.
 class MachineWatch {
  public:
   MachineWatch() {
-    const struct {
-      const char* name;
-      REGSAM view;
-    } keys[] = {{"SOFTWARE", KEY_WOW64_64KEY}, {"SOFTWARE", KEY_WOW64_32KEY}, {"SYSTEM", KEY_WOW64_64KEY}};
-    for (const auto& key : keys) {
-      Watched watched{std::string("HKLM\\") + key.name + (key.view == KEY_WOW64_32KEY ? " (32-bit view)" : ""),
-                      nullptr, CreateEventA(nullptr, TRUE, FALSE, nullptr)};
-      EXPECT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, key.name, 0, KEY_NOTIFY | key.view, &watched.key), ERROR_SUCCESS);
-      EXPECT_EQ(RegNotifyChangeKeyValue(watched.key, TRUE, REG_NOTIFY_CHANGE_NAME | REG_NOTIFY_CHANGE_LAST_SET,
-                                        watched.event, TRUE),
-                ERROR_SUCCESS);
-      keys_.push_back(watched);
-    }
+    Watch("SOFTWARE", KEY_WOW64_64KEY, "HKLM\\SOFTWARE");
+    Watch("SOFTWARE", KEY_WOW64_32KEY, "HKLM\\SOFTWARE (32-bit view)");
+    const std::vector<std::string> system = SystemKeysToWatch();
+    EXPECT_NE(std::find(system.begin(), system.end(), "SYSTEM\\CurrentControlSet\\Control"), system.end())
+        << ::testing::PrintToString(system);
+    for (const std::string& key : system) Watch(key.c_str(), KEY_WOW64_64KEY, "HKLM\\" + key);
     windows_ = FindFirstChangeNotificationA(
         WindowsDirectory().c_str(), TRUE,
         FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_DIR_NAME | FILE_NOTIFY_CHANGE_SIZE | FILE_NOTIFY_CHANGE_LAST_WRITE);
@@ -95,6 +121,17 @@ class MachineWatch {
     HKEY key;
     HANDLE event;
   };
+
+  void Watch(const char* path, REGSAM view, const std::string& name) {
+    Watched watched{name, nullptr, CreateEventA(nullptr, TRUE, FALSE, nullptr)};
+    EXPECT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, path, 0, KEY_NOTIFY | view, &watched.key), ERROR_SUCCESS) << name;
+    EXPECT_EQ(RegNotifyChangeKeyValue(watched.key, TRUE, REG_NOTIFY_CHANGE_NAME | REG_NOTIFY_CHANGE_LAST_SET,
+                                      watched.event, TRUE),
+              ERROR_SUCCESS)
+        << name;
+    keys_.push_back(watched);
+  }
+
   std::vector<Watched> keys_;
   HANDLE windows_ = INVALID_HANDLE_VALUE;
 };
@@ -224,6 +261,7 @@ TEST_P(PerUserChaining, ChainsThePersonsEntryAndWritesNothingOfTheMachines) {
   const std::vector<std::string> written = watch.Written();
 
   EXPECT_EQ(run.exitCode, 0u) << ::testing::PrintToString(run.lines);
+  EXPECT_TRUE(e2e::HasLineWith(run.lines, "per-user installation: the person's own entry (HKCU) is chained"));
   const std::string chained = "\"" + userCopy_ + "\" " + kMarker;
   EXPECT_EQ(UserValue("UninstallString"), chained + plain);
   EXPECT_EQ(UserValue("QuietUninstallString"), chained + quiet);
@@ -239,9 +277,9 @@ TEST_P(PerUserChaining, ChainsThePersonsEntryAndWritesNothingOfTheMachines) {
 
 INSTANTIATE_TEST_SUITE_P(Forms, PerUserChaining, ::testing::Values("-R:user", "-r:USER", "-R"));
 
-// Where both entries exist, -R chains the machine's exactly as before and leaves the person's; and
-// -R:machine never falls to the person's entry.
-TEST_F(PerUser, PlainRChainsTheMachinesEntryWhereBothExist) {
+// Where both entries exist, -R chains the machine's exactly as before and leaves the person's,
+// which -R:user then chains; and -R:machine never falls to the person's entry.
+TEST_F(PerUser, WhereBothEntriesExistEachFormChainsItsOwn) {
   InstallPerUser();
   const std::string before = UserValue("UninstallString");
   e2e::SetUninstallString(kLite, InstallerCommand("remove", "\"" + install_ + "app.exe\""));
@@ -251,10 +289,15 @@ TEST_F(PerUser, PlainRChainsTheMachinesEntryWhereBothExist) {
   const e2e::TracedRun run = e2e::RunTraced(uninstaller, "\"" + uninstaller + "\" -R");
 
   EXPECT_EQ(run.exitCode, 0u);
-  EXPECT_TRUE(e2e::HasLineWith(run.lines, "installation chained: the machine's (HKLM)")) << ::testing::PrintToString(run.lines);
-  EXPECT_EQ(e2e::GetUninstallString(kLite).data.rfind("\"" + WindowsDirectory() + "Uninstaller.exe\" " + kMarker, 0), 0u);
+  EXPECT_FALSE(e2e::HasLineWith(run.lines, "per-user installation")) << ::testing::PrintToString(run.lines);
+  const std::string machineValue = e2e::GetUninstallString(kLite).data.c_str();
+  EXPECT_EQ(machineValue.rfind("\"" + WindowsDirectory() + "Uninstaller.exe\" " + kMarker, 0), 0u) << machineValue;
   EXPECT_EQ(UserValue("UninstallString"), before) << "the person's entry is left as it is";
   EXPECT_FALSE(e2e::FileExists(userCopy_));
+
+  EXPECT_EQ(RunUninstaller(uninstaller, "-R:user"), 0u);
+  EXPECT_EQ(UserValue("UninstallString"), "\"" + userCopy_ + "\" " + kMarker + before);
+  EXPECT_EQ(std::string(e2e::GetUninstallString(kLite).data.c_str()), machineValue) << "the machine's is left as it is";
 }
 
 TEST_F(PerUser, MachineFormNeverChainsThePersonsEntry) {
@@ -347,6 +390,28 @@ TEST_F(PerUser, FileInUseStaysWithNothingLeftToARestart) {
   EXPECT_TRUE(MachineKeysUntouched());
 }
 
+// The hand-over (no arguments) where only the person has an entry: their own copy is made, chained
+// and started, and it removes their installation; nothing of the machine's is written.
+TEST_F(PerUser, HandOverStartsThePersonsOwnCopy) {
+  InstallPerUser();
+  const std::string uninstaller = PlaceUninstaller("HandOverUninstaller.exe");
+  const std::string copy = LocalAppData() + "Programs\\Common\\HandOverUninstaller.exe";
+
+  const MachineWatch watch;
+  EXPECT_EQ(RunUninstaller(uninstaller, "", e2e::kPatience), 0u);
+  // The first process has started the person's copy and ended; wait for the copy to finish.
+  EXPECT_TRUE(e2e::WaitUntil([] { return !e2e::ProcessRunning("HandOverUninstaller.exe"); }, 60000));
+  const std::vector<std::string> written = watch.Written();
+
+  ExpectNothingOfThePersonsInstallationLeft();
+  EXPECT_TRUE(e2e::FileExists(copy));
+  EXPECT_TRUE(written.empty()) << "written: " << ::testing::PrintToString(written);
+  EXPECT_FALSE(e2e::FileExists(WindowsDirectory() + "HandOverUninstaller.exe"));
+  EXPECT_TRUE(MachineKeysUntouched());
+  SetFileAttributesA(copy.c_str(), FILE_ATTRIBUTE_NORMAL);
+  DeleteFileA(copy.c_str());
+}
+
 // A person's entry chained to the machine's copy in the Windows directory: that copy removes the
 // machine's installation all the same, and never starts the command of the person's entry, which
 // any program of theirs may write.
@@ -364,7 +429,9 @@ TEST_F(PerUser, MachinesCopyNeverServesThePersonsEntry) {
   const e2e::TracedRun run = e2e::RunTraced(machineCopy, machineValue);
 
   EXPECT_EQ(run.exitCode, 0u) << ::testing::PrintToString(run.lines);
-  EXPECT_TRUE(e2e::HasLineWith(run.lines, "installation removed: the machine's (HKLM)"));
+  EXPECT_TRUE(e2e::HasLineWith(run.lines, "the person's entry names this program, but it does not run from the "
+                                          "person's own copy: the machine's installation is removed"))
+      << ::testing::PrintToString(run.lines);
   EXPECT_FALSE(MachineEntryInView(KEY_WOW64_32KEY));
   EXPECT_FALSE(e2e::DirectoryExists(install_));
   EXPECT_EQ(e2e::ReadText(Record()).find(" remove-user "), std::string::npos) << "the person's command ran";

@@ -37,14 +37,13 @@
 
 namespace {
 
-const char* ScopeName(Scope scope) { return scope == Scope::User ? "the person's own (HKCU)" : "the machine's (HKLM)"; }
-
 // The scope of the chaining and the hand-over: the one asked for, or for -R alone the machine's
-// wherever it has the product's entry.
+// wherever it has the product's entry. Only the person's own is traced: the machine's run traces as
+// it always has.
 Scope ChainingScope(const std::string& productKey, const std::vector<std::string>& arguments) {
   const Scope scope = ChooseScope(RequestedScope(arguments), EntryExists(productKey, Scope::Machine),
                                   EntryExists(productKey, Scope::User));
-  trace::Line("installation chained: ", ScopeName(scope));
+  if (scope == Scope::User) trace::Line("per-user installation: the person's own entry (HKCU) is chained");
   return scope;
 }
 
@@ -59,6 +58,7 @@ Scope RunScope(const std::string& productKey, const std::string& ownPath) {
                 "machine's installation is removed");
     return Scope::Machine;
   }
+  trace::Line("per-user installation: the person's own entry (HKCU) is removed");
   return Scope::User;
 }
 
@@ -108,7 +108,6 @@ int Uninstall() {
     case Mode::Uninstall: {
       // The run serves the entry that is chained to this very program.
       const Scope scope = RunScope(productKey, ownPath);
-      trace::Line("installation removed: ", ScopeName(scope));
       exitCode = RunUninstall(productKey, scope, arguments, platform::CommandLine());
       break;
     }
