@@ -56,6 +56,13 @@ class InstalledProduct : public UninstallScenario {
     DeleteKeyTree(HKEY_LOCAL_MACHINE, kNeighbourKey);
   }
 
+  // Runs `installer`, one of the installers built beside the test binaries, silently (/S); its exit
+  // code, or STILL_ACTIVE (and the installer ended) when it outlives `ms`.
+  static DWORD RunInstaller(const std::string& installer, DWORD ms = 120000) {
+    const std::string path = e2e::Fixture(installer);
+    return e2e::Run(path, "\"" + path + "\" /S", ms);
+  }
+
   // Starts the installed main application; it then makes a file of its own beside itself.
   void StartApplication() {
     const std::string program = install_ + "numiDesk.exe";

@@ -52,13 +52,6 @@ class NsisProduct : public e2e::InstalledProduct {
   // The installation directory as NSIS writes $INSTDIR: without its trailing backslash.
   std::string InstDir() const { return install_.substr(0, install_.size() - 1); }
 
-  // Runs `installer`, one of the installers built beside this test, silently; its exit code, or
-  // STILL_ACTIVE (and the installer ended) when it outlives `ms`.
-  static DWORD RunInstaller(const std::string& installer, DWORD ms = 120000) {
-    const std::string path = e2e::Fixture(installer);
-    return e2e::Run(path, "\"" + path + "\" /S", ms);
-  }
-
   // Installs the product silently with `installer`.
   void Install(const std::string& installer) {
     ASSERT_EQ(RunInstaller(installer), 0u);

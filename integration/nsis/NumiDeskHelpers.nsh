@@ -38,6 +38,15 @@
 ;                              "RRW_Uninstaller.exe" for Rate Refresh for Writers. The kit works
 ;                              out the product key that the name selects (NUMIDESK_PRODUCT_KEY),
 ;                              and the build stops when a macro is given another key.
+;   NUMIDESK_SCOPE             "machine" (the default): the product is installed for every user,
+;                              its entry under HKLM, as above. "user": installed for the person
+;                              who runs the installer, without administrator rights
+;                              (RequestExecutionLevel user, SetShellVarContext current, $INSTDIR
+;                              below $LOCALAPPDATA\Programs): the same macros then write and read
+;                              the entry under HKCU, and NumiDeskHelpers_Chain runs `-R:user`,
+;                              which chains it in front of the Uninstaller's copy in
+;                              $LOCALAPPDATA\Programs\Common. Use HKCU for the entry's other values
+;                              then (DisplayName, ...) too.
 
 !ifndef NUMIDESK_HELPERS_NSH
 !define NUMIDESK_HELPERS_NSH
@@ -51,6 +60,24 @@
   !define NUMIDESK_UNINSTALLER_NAME "Uninstaller.exe"
 !endif
 !define NUMIDESK_UNINSTALL_ROOT "Software\Microsoft\Windows\CurrentVersion\Uninstall"
+
+; Where the entry is, which form of -R chains it and where the copy it is chained to lies: the
+; machine's (HKLM, -R, the Windows directory) or the person's own (HKCU, -R:user, the folder of
+; per-user shared programs, FOLDERID_UserProgramFilesCommon).
+!ifndef NUMIDESK_SCOPE
+  !define NUMIDESK_SCOPE "machine"
+!endif
+!if "${NUMIDESK_SCOPE}" == "machine"
+  !define NUMIDESK_ENTRY_ROOT HKLM
+  !define NUMIDESK_CHAIN_SWITCH "-R"
+  !define NUMIDESK_COPY_DIR "$WINDIR"
+!else if "${NUMIDESK_SCOPE}" == "user"
+  !define NUMIDESK_ENTRY_ROOT HKCU
+  !define NUMIDESK_CHAIN_SWITCH "-R:user"
+  !define NUMIDESK_COPY_DIR "$LOCALAPPDATA\Programs\Common"
+!else
+  !error "NumiDeskHelpers: NUMIDESK_SCOPE is '${NUMIDESK_SCOPE}'; define it as machine (the default) or user."
+!endif
 !define NUMIDESK_CHAINING_MARKER "<NDL_CUSTOM_UNINSTALLER>"
 
 ; The product key that the Uninstaller's file name selects, as the Uninstaller selects it: the tags
@@ -83,8 +110,8 @@
   File "${NUMIDESK_HELPERS_DIR}\Quitter.exe"
 !macroend
 
-; Writes the product's uninstall entry in the 32-bit registry view, which is the view the
-; Uninstaller reads. "UninstallString":
+; Writes the product's uninstall entry (under HKLM; under HKCU in user scope) in the 32-bit
+; registry view, which is the view the Uninstaller reads. "UninstallString":
 ;   "$INSTDIR\<NSIS_UNINSTALLER>" -f"$INSTDIR\<the Uninstaller's file name>" _?=$INSTDIR
 ; and "QuietUninstallString", which management tools run for a silent removal, the same with /S:
 ;   "$INSTDIR\<NSIS_UNINSTALLER>" /S -f"$INSTDIR\<the Uninstaller's file name>" _?=$INSTDIR
@@ -94,47 +121,59 @@
 ; %TEMP% and ending at once; only so does the Uninstaller wait for the whole uninstall before it
 ; cleans up. NSIS wants `_?=` last and unquoted, also when the path has blanks.
 ; "InstallLocation": $INSTDIR, where an upgrade finds the installed version (once chained,
-; "UninstallString" names the Uninstaller's copy in the Windows directory first).
+; "UninstallString" names the Uninstaller's copy first).
 ; "DisplayIcon": $INSTDIR\<MAIN_PROGRAM>, the main program (it may lie in a subfolder).
 ; Leaves the 32-bit view selected (SetRegView 32): the product's settings keys belong there too.
 !macro NumiDeskHelpers_WriteUninstallEntry PRODUCT_KEY NSIS_UNINSTALLER MAIN_PROGRAM
   !insertmacro _NumiDeskHelpers_CheckKey "${PRODUCT_KEY}"
   SetRegView 32
-  WriteRegStr HKLM "${NUMIDESK_UNINSTALL_ROOT}\${PRODUCT_KEY}" "UninstallString" \
+  WriteRegStr ${NUMIDESK_ENTRY_ROOT} "${NUMIDESK_UNINSTALL_ROOT}\${PRODUCT_KEY}" "UninstallString" \
       '"$INSTDIR\${NSIS_UNINSTALLER}" -f"$INSTDIR\${NUMIDESK_UNINSTALLER_NAME}" _?=$INSTDIR'
-  WriteRegStr HKLM "${NUMIDESK_UNINSTALL_ROOT}\${PRODUCT_KEY}" "QuietUninstallString" \
+  WriteRegStr ${NUMIDESK_ENTRY_ROOT} "${NUMIDESK_UNINSTALL_ROOT}\${PRODUCT_KEY}" "QuietUninstallString" \
       '"$INSTDIR\${NSIS_UNINSTALLER}" /S -f"$INSTDIR\${NUMIDESK_UNINSTALLER_NAME}" _?=$INSTDIR'
-  WriteRegStr HKLM "${NUMIDESK_UNINSTALL_ROOT}\${PRODUCT_KEY}" "InstallLocation" "$INSTDIR"
-  WriteRegStr HKLM "${NUMIDESK_UNINSTALL_ROOT}\${PRODUCT_KEY}" "DisplayIcon" "$INSTDIR\${MAIN_PROGRAM}"
+  WriteRegStr ${NUMIDESK_ENTRY_ROOT} "${NUMIDESK_UNINSTALL_ROOT}\${PRODUCT_KEY}" "InstallLocation" "$INSTDIR"
+  WriteRegStr ${NUMIDESK_ENTRY_ROOT} "${NUMIDESK_UNINSTALL_ROOT}\${PRODUCT_KEY}" "DisplayIcon" "$INSTDIR\${MAIN_PROGRAM}"
 !macroend
 
-; Chains the Uninstaller into the uninstall entry (`-R`). Run it after the entry is written.
-; -R ends with 0 once both values are chained in front of its copy in the Windows directory, and
-; with 1603 or 1605 when it did not chain (integration.md, "Exit codes"); the macro also checks that
-; the entry names that copy. When either says no, it says so in the details, with -R's exit code,
-; and in a message box (not shown in a silent install), and sets the error flag, so that `IfErrors`
-; right after it tells your script, e.g. to `SetErrorLevel`. The Uninstaller's trace says why
+; Chains the Uninstaller into the uninstall entry (`-R`; `-R:user` in user scope). Run it after the
+; entry is written. -R ends with 0 once both values are chained in front of its copy in the Windows
+; directory (in user scope: in $LOCALAPPDATA\Programs\Common), and with 1603 or 1605 when it did not
+; chain (integration.md, "Exit codes"); the macro also checks that the entry names that copy. When
+; either says no, it says so in the details, with -R's exit code, and in a message box (not shown
+; in a silent install), and sets the error flag, so that `IfErrors` right after it tells your
+; script, e.g. to `SetErrorLevel`. The Uninstaller's trace says why
 ; (integration.md, "Reading the trace").
 !macro NumiDeskHelpers_Chain
   Push $0
   Push $1
   Push $2
   ClearErrors
-  ExecWait '"$INSTDIR\${NUMIDESK_UNINSTALLER_NAME}" -R' $2
+  ExecWait '"$INSTDIR\${NUMIDESK_UNINSTALLER_NAME}" ${NUMIDESK_CHAIN_SWITCH}' $2
   ${If} ${Errors}
     StrCpy $2 "(not started)"
   ${EndIf}
   Push $2
   SetRegView 32
-  StrCpy $1 '"$WINDIR\${NUMIDESK_UNINSTALLER_NAME}" ${NUMIDESK_CHAINING_MARKER}'
-  ReadRegStr $0 HKLM "${NUMIDESK_UNINSTALL_ROOT}\${NUMIDESK_PRODUCT_KEY}" "UninstallString"
+!if "${NUMIDESK_SCOPE}" == "user"
+  ; $LOCALAPPDATA is the person's own only in the current user's context.
+  ${If} ${ShellVarContextAll}
+    SetShellVarContext current
+    StrCpy $1 '"${NUMIDESK_COPY_DIR}\${NUMIDESK_UNINSTALLER_NAME}" ${NUMIDESK_CHAINING_MARKER}'
+    SetShellVarContext all
+  ${Else}
+    StrCpy $1 '"${NUMIDESK_COPY_DIR}\${NUMIDESK_UNINSTALLER_NAME}" ${NUMIDESK_CHAINING_MARKER}'
+  ${EndIf}
+!else
+  StrCpy $1 '"${NUMIDESK_COPY_DIR}\${NUMIDESK_UNINSTALLER_NAME}" ${NUMIDESK_CHAINING_MARKER}'
+!endif
+  ReadRegStr $0 ${NUMIDESK_ENTRY_ROOT} "${NUMIDESK_UNINSTALL_ROOT}\${NUMIDESK_PRODUCT_KEY}" "UninstallString"
   StrLen $2 $1
   StrCpy $0 $0 $2
   Pop $2
   ClearErrors
   ${If} $0 != $1
   ${OrIf} $2 != 0
-    DetailPrint "NumiDeskHelpers: the uninstall entry ${NUMIDESK_PRODUCT_KEY} is not chained to $WINDIR\${NUMIDESK_UNINSTALLER_NAME} (-R ended with exit code $2)"
+    DetailPrint "NumiDeskHelpers: the uninstall entry ${NUMIDESK_PRODUCT_KEY} is not chained to ${NUMIDESK_COPY_DIR}\${NUMIDESK_UNINSTALLER_NAME} (${NUMIDESK_CHAIN_SWITCH} ended with exit code $2)"
     MessageBox MB_OK|MB_ICONEXCLAMATION "The numiDesk Uninstaller could not chain itself into the uninstall entry ${NUMIDESK_PRODUCT_KEY}.$\r$\n$\r$\nRemoving the product will then leave its uninstaller and settings behind. The Uninstaller's trace says why: see $\"Reading the trace$\" in integration.md, the integration guide of the numiDesk helpers." /SD IDOK
     SetErrors
   ${EndIf}
@@ -177,8 +216,8 @@
 ; For an upgrade, before the new version's files go in: removes the installed version through its
 ; installer's own uninstall command (the part of the entry behind the chaining marker), not through
 ; the Uninstaller. So the Uninstaller's clean-up does not run, and the settings keys stay for the
-; new version; the Uninstaller's copy in the Windows directory stays too. Does nothing when no
-; version is installed.
+; new version; the Uninstaller's copy (in the Windows directory, or the per-user one) stays
+; too. Does nothing when no version is installed.
 ; - Runs as the installer runs: in a silent install (`setup.exe /S`), the entry's quiet command
 ;   ("QuietUninstallString"), or, where it has none, its "UninstallString" with /S added, so that
 ;   no page of the old uninstaller waits for a click that nobody gives.
@@ -196,12 +235,12 @@
   Push $2
   Push $3
   SetRegView 32
-  ReadRegStr $0 HKLM "${NUMIDESK_UNINSTALL_ROOT}\${PRODUCT_KEY}" "UninstallString"
+  ReadRegStr $0 ${NUMIDESK_ENTRY_ROOT} "${NUMIDESK_UNINSTALL_ROOT}\${PRODUCT_KEY}" "UninstallString"
   !insertmacro _NumiDeskHelpers_BehindMarker
   ${If} $0 != ""
   ${AndIf} ${Silent}
     StrCpy $2 $0
-    ReadRegStr $0 HKLM "${NUMIDESK_UNINSTALL_ROOT}\${PRODUCT_KEY}" "QuietUninstallString"
+    ReadRegStr $0 ${NUMIDESK_ENTRY_ROOT} "${NUMIDESK_UNINSTALL_ROOT}\${PRODUCT_KEY}" "QuietUninstallString"
     !insertmacro _NumiDeskHelpers_BehindMarker
     ${If} $0 == ""
       ; /S in front of `_?=`, which NSIS wants last; at the end where there is none.
@@ -260,13 +299,13 @@
   Pop $0
 !macroend
 
-; For the uninstall section: removes the uninstall entry in the 32-bit view. Do this once the
+; For the uninstall section: removes the uninstall entry (the scope's) in the 32-bit view. Do this once the
 ; product is removed; the Uninstaller cleans up only when the entry is gone. Running in place, the
 ; NSIS uninstaller cannot delete its own file: the Uninstaller sweeps it with the rest of $INSTDIR.
 !macro NumiDeskHelpers_RemoveUninstallEntry PRODUCT_KEY
   !insertmacro _NumiDeskHelpers_CheckKey "${PRODUCT_KEY}"
   SetRegView 32
-  DeleteRegKey HKLM "${NUMIDESK_UNINSTALL_ROOT}\${PRODUCT_KEY}"
+  DeleteRegKey ${NUMIDESK_ENTRY_ROOT} "${NUMIDESK_UNINSTALL_ROOT}\${PRODUCT_KEY}"
 !macroend
 
 !endif
