@@ -34,9 +34,9 @@ class ApplicationEnd : public chained_scenario::ChainedProduct {
     return app;
   }
 
-  e2e::TracedRun RunRemoval() {
+  e2e::TracedRun RunRemoval(e2e::BreakAtCall* pause = nullptr) {
     const std::string value = Chained("UninstallString");
-    return e2e::RunTraced(value.substr(1, value.find('"', 1) - 1), value, 60000);
+    return e2e::RunTraced(value.substr(1, value.find('"', 1) - 1), value, 60000, "", nullptr, pause);
   }
 
   static std::string Ended(const Child& app) {
@@ -89,6 +89,45 @@ TEST_F(ApplicationEnd, InstancesThatEndAtOnceAreSeenToEnd) {
     EXPECT_EQ(line.find("cannot be opened"), std::string::npos) << line;
     EXPECT_EQ(line.find("still runs"), std::string::npos) << line;
   }
+  EXPECT_TRUE(Removed());
+}
+
+// An application that ends the moment it is asked, exactly: the debugger holds the run at its
+// first request (PostMessageA with WM_QUIT), asks both instances itself, waits until both have
+// ended, and lets go of them, so that only a handle opened before the request still holds them;
+// the run's own requests then reach no window. Only a process opened before the first request is
+// seen to end.
+TEST_F(ApplicationEnd, InstancesGoneBeforeTheRequestIsPostedAreSeenToEnd) {
+  InstallEntry(Command("remove"));
+  Child first = StartApplication();
+  Child second = StartApplication();
+  const HWND windows[] = {e2e::WaitForMainWindow(first.pid), e2e::WaitForMainWindow(second.pid)};
+
+  bool goneMeanwhile = false;
+  e2e::BreakAtCall pause;
+  pause.linePrefix = "Uninstaller: mode: ";
+  pause.dll = "user32.dll";
+  pause.function = "PostMessageA";
+  pause.secondArgumentIs = [](DWORD64 message) { return message == WM_QUIT; };
+  pause.atCall = [&] {
+    for (const HWND window : windows) (void)PostMessageA(window, WM_QUIT, 0, 0);
+    const bool bothQuit = e2e::WaitForQuit(first, 10000) == static_cast<DWORD>(e2e::kQuitReceived) &&
+                          e2e::WaitForQuit(second, 10000) == static_cast<DWORD>(e2e::kQuitReceived);
+    // This process lets go of them: a process that nobody holds is gone from the system, and its
+    // id opens nothing.
+    first.process.reset();
+    second.process.reset();
+    goneMeanwhile = bothQuit;
+  };
+  const e2e::TracedRun run = RunRemoval(&pause);
+
+  const std::vector<std::string> lines = e2e::LinesOf(run, "Uninstaller");
+  ASSERT_TRUE(pause.reached) << "the run's close request was not held\n" << Show(lines);
+  ASSERT_TRUE(goneMeanwhile) << "the instances did not end while the request was held";
+  EXPECT_EQ(run.exitCode, 0u) << Show(lines);
+  EXPECT_TRUE(HasLine(lines, Ended(first))) << Show(lines);
+  EXPECT_TRUE(HasLine(lines, Ended(second))) << Show(lines);
+  for (const std::string& line : lines) EXPECT_EQ(line.find("cannot be opened"), std::string::npos) << line;
   EXPECT_TRUE(Removed());
 }
 

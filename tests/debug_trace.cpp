@@ -102,7 +102,8 @@ DWORD AtBreakpoint(HANDLE process, DWORD id, BreakAtCall& pause, Breakpoint& poi
   CONTEXT context = {};
   context.ContextFlags = CONTEXT_FULL;
   if (!thread || !GetThreadContext(thread.get(), &context)) return 0;
-  const bool wanted = SameText(ReadText(process, context.Rdx), pause.secondArgument);
+  const bool wanted = pause.secondArgumentIs ? pause.secondArgumentIs(context.Rdx)
+                                             : SameText(ReadText(process, context.Rdx), pause.secondArgument);
   if (!WriteByte(process, point.address, point.original)) return 0;
   point.set = false;
   context.Rip = reinterpret_cast<DWORD64>(point.address);

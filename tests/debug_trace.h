@@ -27,14 +27,17 @@ struct LoadAtLine {
 
 // Holds the debuggee at a call, exactly: once it has written a line that begins with `linePrefix`,
 // a breakpoint at `function` of `dll` (where this process has it too) stops the first call whose
-// second argument is the ANSI text `secondArgument` (case-insensitive), before the function runs.
-// `atCall` runs while the debuggee is held there; the call then goes on as if nothing happened.
-// Other calls pass. `reached` says whether the call was held. 64-bit debuggees only.
+// second argument is the ANSI text `secondArgument` (case-insensitive), or, where
+// `secondArgumentIs` is given, the first for which it holds of that argument's value, before the
+// function runs. `atCall` runs while the debuggee is held there; the call then goes on as if
+// nothing happened. Other calls pass. `reached` says whether the call was held. 64-bit debuggees
+// only.
 struct BreakAtCall {
   std::string linePrefix;
   std::string dll;
   std::string function;
   std::string secondArgument;
+  std::function<bool(DWORD64)> secondArgumentIs;
   std::function<void()> atCall;
   bool reached = false;
 };

@@ -46,10 +46,16 @@ struct Ntdll {
   StatusToError statusToError = nullptr;
 };
 
-// Found at each use, as elsewhere here: a function-local static would bring in the C++ run-time's
-// guards, and with them its exception support.
+// Found on first use and kept for the process (one thread) in plain variables of this file: a
+// function-local static would bring in the C++ run-time's guards, and with them its exception
+// support. The sweep opens every file through it.
+Ntdll foundNtdll;
+bool ntdllLookedUp = false;
+
 Ntdll NtdllCalls() {
-  Ntdll found;
+  if (ntdllLookedUp) return foundNtdll;
+  ntdllLookedUp = true;
+  Ntdll& found = foundNtdll;
   const HMODULE ntdll = GetModuleHandleA("ntdll.dll");
   if (ntdll == nullptr) return found;
   found.createFile =
@@ -67,8 +73,10 @@ constexpr DWORD kResetAttributes = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDD
 // Deletes through the handle: with POSIX semantics where the file system has them (NTFS on
 // Windows 10 1607 and later), so that the name goes at once even while another program holds the
 // file with its deletion shared; elsewhere the name goes when the last handle on the file closes.
-// (Declared here: the headers give them only to programs built for Windows 10 alone.)
-bool MarkForDeletion(HANDLE file) {
+// (Declared here: the headers give them only to programs built for Windows 10 alone.) A volume
+// that refuses them as unknown (ERROR_INVALID_PARAMETER: an older Windows, FAT, Wine 8) is not asked
+// again: `posixDeletion` turns false.
+bool MarkForDeletion(HANDLE file, bool& posixDeletion) {
   struct DispositionEx {
     DWORD Flags;
   };
@@ -76,7 +84,13 @@ bool MarkForDeletion(HANDLE file) {
   constexpr DWORD kDelete = 0x1;                                                    // FILE_DISPOSITION_FLAG_DELETE
   constexpr DWORD kPosixSemantics = 0x2;  // FILE_DISPOSITION_FLAG_POSIX_SEMANTICS
   DispositionEx posix = {kDelete | kPosixSemantics};
-  if (SetFileInformationByHandle(file, kDispositionInfoEx, &posix, sizeof(posix))) return true;
+  if (posixDeletion) {
+    if (SetFileInformationByHandle(file, kDispositionInfoEx, &posix, sizeof(posix))) return true;
+    const DWORD refusal = GetLastError();
+    if (refusal == ERROR_INVALID_PARAMETER || refusal == ERROR_NOT_SUPPORTED || refusal == ERROR_INVALID_FUNCTION) {
+      posixDeletion = false;
+    }
+  }
   FILE_DISPOSITION_INFO disposition = {};
   disposition.DeleteFile = TRUE;
   return SetFileInformationByHandle(file, FileDispositionInfo, &disposition, sizeof(disposition)) != FALSE;
@@ -199,7 +213,7 @@ bool RenameInDirectory(HANDLE file, HANDLE directory, const std::wstring& name) 
 }
 
 SweptFile OpenSweptFile(const SweptDirectory& directory, const std::wstring& name, DWORD foundAttributes,
-                        WithoutDeletion withoutDeletion) {
+                        WithoutDeletion withoutDeletion, PlainAttributes plainAttributes) {
   SweptFile file;
   file.handle = OpenInDirectory(directory.handle, name, DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES);
   // Wine refuses FILE_WRITE_ATTRIBUTES on a read-only file (its Unix permissions have no write
@@ -221,10 +235,16 @@ SweptFile OpenSweptFile(const SweptDirectory& directory, const std::wstring& nam
   // decides whether it may be), each read alone: GetFileInformationByHandle asks the volume for its
   // serial number too, which costs Wine several times the open itself. The file's id would cost
   // little, but under Wine a Unix symbolic link lists with its target's id: only the final path
-  // tells that the handle is elsewhere.
+  // tells that the handle is elsewhere. A plain file's attributes may come from the listing: Wine
+  // passes the file's descriptor from its server on a handle's first read, a third of a plain
+  // file's sweep.
   FILE_BASIC_INFO basic = {};
   FILE_STANDARD_INFO standard = {};
-  if (!file.handle || !GetFileInformationByHandleEx(file.handle.get(), FileBasicInfo, &basic, sizeof(basic)) ||
+  const bool listedPlain = plainAttributes == PlainAttributes::FromListing && file.mayDelete &&
+                           !(foundAttributes & (kResetAttributes | FILE_ATTRIBUTE_REPARSE_POINT));
+  if (listedPlain) basic.FileAttributes = foundAttributes;
+  if (!file.handle ||
+      (!listedPlain && !GetFileInformationByHandleEx(file.handle.get(), FileBasicInfo, &basic, sizeof(basic))) ||
       ((basic.FileAttributes & kResetAttributes) &&
        !GetFileInformationByHandleEx(file.handle.get(), FileStandardInfo, &standard, sizeof(standard)))) {
     if (file.refusal == ERROR_SUCCESS) file.refusal = GetLastError();
@@ -249,7 +269,7 @@ SweptFile OpenSweptFile(const SweptDirectory& directory, const std::wstring& nam
   return file;
 }
 
-bool DeleteOwnFile(const SweptFile& file) {
+bool DeleteOwnFile(const SweptFile& file, SweptDirectory& directory) {
   if (file.kind != SweptFile::Own) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return false;
@@ -264,10 +284,10 @@ bool DeleteOwnFile(const SweptFile& file) {
     SetLastError(file.refusal);
     return false;
   }
-  return MarkForDeletion(file.handle.get());
+  return MarkForDeletion(file.handle.get(), directory.posixDeletion);
 }
 
-bool RemoveLinkItself(const SweptFile& link, const SweptDirectory& directory, const std::wstring& name) {
+bool RemoveLinkItself(const SweptFile& link, SweptDirectory& directory, const std::wstring& name) {
   if (link.kind != SweptFile::Link || !link.mayDelete) {
     SetLastError(link.kind == SweptFile::Link ? link.refusal : ERROR_INVALID_PARAMETER);
     return false;
@@ -276,5 +296,5 @@ bool RemoveLinkItself(const SweptFile& link, const SweptDirectory& directory, co
     SetLastError(ERROR_CANT_ACCESS_FILE);  // the handle is not on the link itself: leave it
     return false;
   }
-  return MarkForDeletion(link.handle.get());
+  return MarkForDeletion(link.handle.get(), directory.posixDeletion);
 }

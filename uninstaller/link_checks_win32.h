@@ -44,6 +44,10 @@ std::string ShownPath(const std::wstring& finalPath);
 struct SweptDirectory {
   HANDLE handle = nullptr;
   std::wstring finalPath;
+  // Whether its volume may still delete with POSIX semantics: false once it refused them as
+  // unknown, so that they are not asked for again (Wine 8 and FAT volumes have none, and under Wine
+  // each refusal costs a third of a plain file's sweep).
+  bool posixDeletion = true;
 };
 
 // Opens `name`, a file of the directory open as `directory`, relative to that handle and as itself
@@ -79,22 +83,31 @@ struct SweptFile {
 // is reset and judged; at a retry, where nothing is done without the right to delete, it is not.
 enum class WithoutDeletion { Judge, Skip };
 
+// Where a file's attributes come from when the listing shows it plain: read through the handle, or
+// taken from the listing (one question fewer of the file system; see OpenSweptFile).
+enum class PlainAttributes { FromHandle, FromListing };
+
 // Opens `name` (a file that the listing of `directory` gave) relative to the held directory, as
 // itself, with the access that deleting it needs where that is granted, and judges it through that
 // handle. Nothing is changed. With WithoutDeletion::Skip, an open that may not delete is left
-// Unreadable, with GetLastError and `refusal` saying why.
+// Unreadable, with GetLastError and `refusal` saying why. With PlainAttributes::FromListing, a file
+// that the listing showed without a read-only, hidden, system or reparse-point attribute, and that
+// opened with the right to delete, keeps the listing's attributes unread: should it have become
+// read-only since, its deletion is refused and the next try reads them through the handle; should it
+// have become a link, the handle is on the link itself (or, under Wine, its final path lies elsewhere).
 SweptFile OpenSweptFile(const SweptDirectory& directory, const std::wstring& name, DWORD foundAttributes,
-                        WithoutDeletion withoutDeletion = WithoutDeletion::Judge);
+                        WithoutDeletion withoutDeletion = WithoutDeletion::Judge,
+                        PlainAttributes plainAttributes = PlainAttributes::FromHandle);
 
 // Deletes a file judged Own through its handle; it goes when the handle is closed. With one name, a
 // read-only, hidden or system file first has its attributes reset to FILE_ATTRIBUTE_NORMAL through
 // the same handle (also when the handle may not delete, so that the file can go once it is free):
 // attributes are never reset by name, and no link is ever followed to do it. False, with
 // GetLastError set, when the handle may not delete or the system refused the deletion.
-bool DeleteOwnFile(const SweptFile& file);
+bool DeleteOwnFile(const SweptFile& file, SweptDirectory& directory);
 
 // Removes a file judged Link itself, through its handle, where that handle is on the link named
 // `name` inside `directory` and not on what it leads to. Where the system opened the target instead
 // (Wine opens a Unix symbolic link's target), the link stays. False, with GetLastError set, when it
 // stays.
-bool RemoveLinkItself(const SweptFile& link, const SweptDirectory& directory, const std::wstring& name);
+bool RemoveLinkItself(const SweptFile& link, SweptDirectory& directory, const std::wstring& name);

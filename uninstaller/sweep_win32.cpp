@@ -24,7 +24,7 @@ constexpr ULONGLONG kDeletionDeadlineMs = 15000;
 constexpr DWORD kVolumeLabel = 0x08;  // the old volume-label attribute bit
 
 // A link is removed once, as a link, or left: a retry could not make it safe to follow.
-bool RemoveLink(const SweptFile& link, const std::string& path, const SweptDirectory& directory,
+bool RemoveLink(const SweptFile& link, const std::string& path, SweptDirectory& directory,
                 const std::wstring& name) {
   const std::string target = ShownPath(link.finalPath);
   if (RemoveLinkItself(link, directory, name)) {
@@ -44,7 +44,7 @@ enum class Turn {
 };
 
 // Does to a file, as it opened and was judged, what its judgement allows.
-Turn Act(const SweptFile& file, const std::string& path, const SweptDirectory& directory, const std::wstring& name) {
+Turn Act(const SweptFile& file, const std::string& path, SweptDirectory& directory, const std::wstring& name) {
   switch (file.kind) {
     case SweptFile::Link:
       return RemoveLink(file, path, directory, name) ? Turn::Deleted : Turn::Kept;
@@ -54,7 +54,7 @@ Turn Act(const SweptFile& file, const std::string& path, const SweptDirectory& d
                   "lie outside the directory");
       return Turn::Kept;
     case SweptFile::Own:
-      return DeleteOwnFile(file) ? Turn::Deleted : Turn::Failed;
+      return DeleteOwnFile(file, directory) ? Turn::Deleted : Turn::Failed;
     case SweptFile::Unreadable:
       break;
   }
@@ -217,7 +217,7 @@ SweepResult DeleteDirectoryFiles(const std::string& directory, const std::string
   // Every file is opened relative to the held directory and judged against where it is, read once:
   // on Windows a held folder stays where it is; under Wine, a file of a folder moved away meanwhile
   // no longer opens as a file of that place and is kept.
-  const SweptDirectory swept{heldDirectory, WideFinalPathOf(heldDirectory)};
+  SweptDirectory swept{heldDirectory, WideFinalPathOf(heldDirectory)};
   std::vector<std::wstring> deletedNames;  // deleted through their handles
   while (entries.Next(entry)) {
     const std::string& name = entry.name;
@@ -234,11 +234,14 @@ SweepResult DeleteDirectoryFiles(const std::string& directory, const std::string
     const std::string path = directory + name;  // for the trace alone
     // Opened once, judged, reset and deleted through that one handle; it closes at the end of the
     // turn, and the file goes with it.
-    Turn turn = Act(OpenSweptFile(swept, entry.wideName, entry.attributes), path, swept, entry.wideName);
+    Turn turn = Act(OpenSweptFile(swept, entry.wideName, entry.attributes, WithoutDeletion::Judge,
+                                  PlainAttributes::FromListing),
+                    path, swept, entry.wideName);
     // Not opened (gone, no access), in use by a program that does not share its deletion, or its
     // deletion refused (a running program's file): tried again until the deadline, each time opened
     // anew through the held directory and judged again once it opens with the right to delete (its
-    // name may have come to lead elsewhere meanwhile). Every other try fails at the open.
+    // name may have come to lead elsewhere meanwhile), its attributes read through the handle. Every
+    // other try fails at the open.
     DWORD error = turn == Turn::Failed ? GetLastError() : ERROR_SUCCESS;
     while (turn == Turn::Failed && !IsNotThere(error) && GetTickCount64() - sweepStart < kDeletionDeadlineMs) {
       turn = Act(OpenSweptFile(swept, entry.wideName, entry.attributes, WithoutDeletion::Skip), path, swept,
