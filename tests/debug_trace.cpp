@@ -120,10 +120,10 @@ DWORD AtBreakpoint(HANDLE process, DWORD id, BreakAtCall& pause, Breakpoint& poi
 }  // namespace
 
 TracedRun RunTraced(const std::string& application, const std::string& commandLine, DWORD ms,
-                    const std::string& directory, const LoadAtLine* load, BreakAtCall* pause) {
+                    const std::string& directory, const LoadAtLine* load, BreakAtCall* pause, HANDLE token) {
   TracedRun run;
   PROCESS_INFORMATION info = {};
-  if (!e2e::CreateProcessForTest(application, commandLine, DEBUG_ONLY_THIS_PROCESS, directory, &info)) {
+  if (!e2e::CreateProcessForTest(application, commandLine, DEBUG_ONLY_THIS_PROCESS, directory, &info, "", token)) {
     ADD_FAILURE() << "cannot start " << application << " under the debugger: error " << GetLastError();
     return run;
   }

@@ -43,10 +43,11 @@ struct BreakAtCall {
 };
 
 // Runs `application` with exactly `commandLine` under this process as its debugger, and returns
-// its trace, the DLLs it loaded and its exit code. Ends it when it outlives `ms`.
+// its trace, the DLLs it loaded and its exit code. Ends it when it outlives `ms`. `token`, where
+// given, is the primary token it runs with.
 TracedRun RunTraced(const std::string& application, const std::string& commandLine, DWORD ms = 60000,
                     const std::string& directory = "", const LoadAtLine* load = nullptr,
-                    BreakAtCall* pause = nullptr);
+                    BreakAtCall* pause = nullptr, HANDLE token = nullptr);
 
 // The lines of `run` that start with "<program>: ".
 std::vector<std::string> LinesOf(const TracedRun& run, const std::string& program);

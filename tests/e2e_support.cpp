@@ -48,7 +48,8 @@ std::string Fixture(const std::string& name) {
 }
 
 bool CreateProcessForTest(const std::string& application, std::string commandLine, DWORD flags,
-                          const std::string& directory, PROCESS_INFORMATION* info, const std::string& desktop) {
+                          const std::string& directory, PROCESS_INFORMATION* info, const std::string& desktop,
+                          HANDLE token) {
   // Under load, several starts in a row can fail so: each is tried again a little later each time.
   DWORD pause = 200;
   const ULONGLONG giveUp = GetTickCount64() + 10000;
@@ -58,8 +59,12 @@ bool CreateProcessForTest(const std::string& application, std::string commandLin
     std::string desktopName = desktop;
     if (!desktopName.empty()) startup.lpDesktop = &desktopName[0];
     std::string line = commandLine;
-    if (CreateProcessA(application.empty() ? nullptr : application.c_str(), &line[0], nullptr, nullptr, FALSE, flags,
-                       nullptr, directory.empty() ? nullptr : directory.c_str(), &startup, info)) {
+    const char* program = application.empty() ? nullptr : application.c_str();
+    const char* folder = directory.empty() ? nullptr : directory.c_str();
+    if (token != nullptr ? CreateProcessAsUserA(token, program, &line[0], nullptr, nullptr, FALSE, flags, nullptr, folder,
+                                                &startup, info)
+                         : CreateProcessA(program, &line[0], nullptr, nullptr, FALSE, flags, nullptr, folder, &startup,
+                                          info)) {
       return true;
     }
     const DWORD error = GetLastError();

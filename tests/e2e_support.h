@@ -38,9 +38,11 @@ struct Child {
 // process before any of its code ran (ERROR_INTERNAL_ERROR, seen on a loaded CI machine): the
 // program under test never ran, so the start is not what a case judges. Any other failure is returned at once, with GetLastError kept.
 // `desktop` names the window station and desktop to start it on ("Station\\Desktop"); empty: this
-// process's own.
+// process's own. `token`, where given, is the primary token that the process runs with
+// (CreateProcessAsUserA); this process's own otherwise.
 bool CreateProcessForTest(const std::string& application, std::string commandLine, DWORD flags,
-                          const std::string& directory, PROCESS_INFORMATION* info, const std::string& desktop = "");
+                          const std::string& directory, PROCESS_INFORMATION* info, const std::string& desktop = "",
+                          HANDLE token = nullptr);
 
 // Starts `application` with exactly `commandLine` (which need not name the program). Without an
 // application, the program is the command line's first item, as when Windows runs a command.

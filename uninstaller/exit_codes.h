@@ -31,6 +31,14 @@ constexpr unsigned long kHandOverTimedOut = 1460;
 // deleted, and a management tool tries again later (ERROR_INSTALL_ALREADY_RUNNING).
 constexpr unsigned long kAnotherRemovalRuns = 1618;
 
+// A mode that acts on the machine's installation ran without an elevated token, and the person
+// said no when Windows asked to start it again elevated: nothing was done (as Windows Installer's
+// ERROR_INSTALL_USEREXIT).
+constexpr unsigned long kElevationRefused = 1602;
+// Such a mode could not be started again elevated for another reason, or the run started again
+// still had no elevated token: nothing was done (as Windows Installer's ERROR_INSTALL_FAILURE).
+constexpr unsigned long kNotElevated = 1603;
+
 // The clean-up left files of the product to Windows to delete at the next restart, and nothing
 // else behind (as Windows Installer's ERROR_SUCCESS_REBOOT_REQUIRED): removed, restart needed.
 constexpr unsigned long kRestartNeeded = 3010;

@@ -12,6 +12,10 @@
 //                 the copy;
 //   anything else runs the uninstall and its clean-up: of the person's own installation where
 //                 their entry is chained to this very program, of the machine's otherwise.
+// A mode that acts on the machine's installation (every one but those of a per-user scope) needs an
+// elevated token: run without one, the program starts itself again elevated with the same arguments
+// before it does anything of the mode, and ends with that run's exit code (1602 where the person
+// refuses the elevation, 1603 where it cannot start).
 // The exit code of -R says whether the entry is chained, that of -copy whether the Uninstaller is at
 // the copy's path (exit_codes.h); the clean-up ends with 0, or with 3010 or 145 where it left files
 // (to the restart, or for good); the hand-over ends with 0; the uninstall run ends
@@ -19,8 +23,11 @@
 // stayed.
 #include <windows.h>
 
+#include "args.h"
 #include "chained_start_win32.h"
 #include "clean_up_win32.h"
+#include "elevation.h"
+#include "elevation_win32.h"
 #include "exit_codes.h"
 #include "failure_report.h"
 #include "paths.h"
@@ -62,6 +69,24 @@ Scope RunScope(const std::string& productKey, const std::string& ownPath) {
   return Scope::User;
 }
 
+// The scope that `mode` serves: the chaining's and the hand-over's, the uninstall run's (which serves
+// the entry that is chained to this very program); the copy for the clean-up and the clean-up serve
+// the machine's installation.
+Scope ModeScope(Mode mode, const std::string& productKey, const std::string& ownPath,
+                const std::vector<std::string>& arguments) {
+  switch (mode) {
+    case Mode::Chaining:
+    case Mode::HandOver:
+      return ChainingScope(productKey, arguments);
+    case Mode::Uninstall:
+      return RunScope(productKey, ownPath);
+    case Mode::PlaceCopy:
+    case Mode::CleanUp:
+      return Scope::Machine;
+  }
+  return Scope::Machine;
+}
+
 const char* ModeName(Mode mode) {
   switch (mode) {
     case Mode::Chaining:
@@ -85,10 +110,19 @@ int Uninstall() {
   const Mode mode = ChooseMode(arguments);
   trace::Line("mode: ", ModeName(mode), ", product key: ", productKey.c_str());
 
+  const bool startedAgain = TakeStartedAgainMark();
+  const Scope scope = ModeScope(mode, productKey, ownPath, arguments);
+  if (NeedsElevation(mode, scope) && !RunsElevated()) {
+    if (startedAgain) {
+      trace::Line("elevation: started again to be elevated, but still not elevated: nothing done");
+      ExitProcess(trace::ExitCode(exit_codes::kNotElevated));
+    }
+    ExitProcess(trace::ExitCode(RunAgainElevated(ownPath, args::TextFrom(platform::CommandLine(), 1))));
+  }
+
   unsigned long exitCode = 0;
   switch (mode) {
     case Mode::Chaining: {
-      const Scope scope = ChainingScope(productKey, arguments);
       const unsigned long result = RelocateSelf(productKey, ownPath, scope).result;
       // Run by every installation and repair: what it installed must not go at a restart that an
       // earlier removal left files to. The pending deletions are the machine's, and a per-user
@@ -105,15 +139,12 @@ int Uninstall() {
     case Mode::CleanUp:
       exitCode = RunCleanUpAfterPackageRemoval(productKey, arguments);
       break;
-    case Mode::Uninstall: {
-      // The run serves the entry that is chained to this very program.
-      const Scope scope = RunScope(productKey, ownPath);
+    case Mode::Uninstall:
       exitCode = RunUninstall(productKey, scope, arguments, platform::CommandLine());
       break;
-    }
     case Mode::HandOver: {
       // Whatever the chaining achieved, the copy that is there is started.
-      const std::string copy = RelocateSelf(productKey, ownPath, ChainingScope(productKey, arguments)).copy;
+      const std::string copy = RelocateSelf(productKey, ownPath, scope).copy;
       // Whatever lies at the copy's path when it is not the Uninstaller is never started.
       if (!CarriesSelfMark(copy)) {
         trace::Line("hand-over: nothing started, there is no copy of the Uninstaller at ", text::Quoted(copy).c_str());
