@@ -20,6 +20,6 @@ constexpr char kRootPath[] = "SOFTWARE\\NumiDeskHelpers";
 constexpr char kParentPath[] = "SOFTWARE\\NumiDeskHelpers\\CleanUp";
 constexpr char kExitCode[] = "ExitCode";
 constexpr char kWritten[] = "Written";
-constexpr char kReport[] = "Report";
+constexpr wchar_t kReport[] = L"Report";  // REG_MULTI_SZ, written and read through the W calls
 
 }  // namespace clean_up_mark

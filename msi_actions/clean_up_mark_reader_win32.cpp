@@ -68,7 +68,7 @@ bool CleanUpMark::Read(const char* productKey, LONG& error) {
   // The report, whose size is asked first; one that grows meanwhile is asked again.
   for (int attempt = 0; attempt < 3; ++attempt) {
     size = 0;
-    error = RegQueryValueExW(key.get(), L"Report", nullptr, &type, nullptr, &size);
+    error = RegQueryValueExW(key.get(), clean_up_mark::kReport, nullptr, &type, nullptr, &size);
     if (error == ERROR_FILE_NOT_FOUND) return true;  // a mark without lines
     if (error != ERROR_SUCCESS) return false;
     if (type != REG_MULTI_SZ) {
@@ -84,7 +84,7 @@ bool CleanUpMark::Read(const char* productKey, LONG& error) {
       return false;
     }
     size = chars * sizeof(wchar_t);
-    error = RegQueryValueExW(key.get(), L"Report", nullptr, &type, reinterpret_cast<BYTE*>(report_), &size);
+    error = RegQueryValueExW(key.get(), clean_up_mark::kReport, nullptr, &type, reinterpret_cast<BYTE*>(report_), &size);
     if (error == ERROR_MORE_DATA) continue;
     if (error != ERROR_SUCCESS) return false;
     reportChars_ = size / sizeof(wchar_t) + 2;

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "debug_trace.h"
 #include "e2e_support.h"
 #include "installed_product.h"
 #include "registry_support.h"
@@ -538,12 +539,6 @@ int IndexOf(const std::vector<std::string>& lines, const std::string& line) {
   }
   return -1;
 }
-bool AnyStartsWith(const std::vector<std::string>& lines, const std::string& start) {
-  for (const std::string& line : lines) {
-    if (line.rfind(start, 0) == 0) return true;
-  }
-  return false;
-}
 
 // A file the application made, still in use at the clean-up's deadline, goes at the next restart:
 // msiexec /x ends with 3010 (a Windows parent sees the whole code), its log holds the clean-up's
@@ -565,7 +560,7 @@ TEST_F(MsiProductRemovalReport, FileInUseLeftToTheRestartEndsWith3010) {
       IndexOf(lines, "NumiDeskHelpers: Uninstaller: sweep: 0 files deleted, 0 left, 1 to go at the next restart");
   const int end = IndexOf(lines, "NumiDeskHelpers: Uninstaller: exit code 3010");
   EXPECT_TRUE(atRestart >= 0 && sweep > atRestart && end > sweep) << ::testing::PrintToString(lines);
-  EXPECT_TRUE(AnyStartsWith(lines, "NumiDeskHelpers: the clean-up ended with exit code 3010: files still in use go "
+  EXPECT_TRUE(e2e::HasLineWith(lines, "NumiDeskHelpers: the clean-up ended with exit code 3010: files still in use go "
                                    "at the next restart"))
       << ::testing::PrintToString(lines);
   const std::vector<std::string> expected = {e2e::AtRestart(install_ + "recent.ini"), e2e::AtRestart(install_)};
@@ -599,7 +594,7 @@ TEST_F(MsiProductRemovalReport, CleanRemovalEndsWith0AndItsLogSaysWhatWasDeleted
        }) {
     EXPECT_GE(IndexOf(lines, line), 0) << line << " not in " << ::testing::PrintToString(lines);
   }
-  EXPECT_TRUE(AnyStartsWith(lines, "NumiDeskHelpers: the clean-up ended with exit code 0"))
+  EXPECT_TRUE(e2e::HasLineWith(lines, "NumiDeskHelpers: the clean-up ended with exit code 0"))
       << ::testing::PrintToString(lines);
   EXPECT_FALSE(e2e::KeyExists(HKEY_LOCAL_MACHINE, kMark));
   EXPECT_EQ(e2e::GetValue(HKEY_LOCAL_MACHINE, other, "ExitCode").data, std::string(4, '\0'))
@@ -638,9 +633,9 @@ TEST_P(MsiProductRemovalWithoutResult, IsNoRestart) {
   EXPECT_EQ(exitCode, 0u);
   EXPECT_FALSE(ProductInstalled());
   const std::vector<std::string> lines = KitLines();
-  EXPECT_TRUE(AnyStartsWith(lines, c.line)) << ::testing::PrintToString(lines);
+  EXPECT_TRUE(e2e::HasLineWith(lines, c.line)) << ::testing::PrintToString(lines);
   EXPECT_EQ(IndexOf(lines, "NumiDeskHelpers: " + earlierLine), -1) << "an earlier removal's lines were taken";
-  EXPECT_FALSE(AnyStartsWith(lines, "NumiDeskHelpers: the clean-up ended with")) << ::testing::PrintToString(lines);
+  EXPECT_FALSE(e2e::HasLineWith(lines, "NumiDeskHelpers: the clean-up ended with")) << ::testing::PrintToString(lines);
   EXPECT_FALSE(e2e::KeyExists(HKEY_LOCAL_MACHINE, kMarkRoot));
 }
 
@@ -670,7 +665,7 @@ TEST_F(MsiProductRemovalReport, PackageBuiltWithoutTheMsibuildStepRefusesToInsta
                      "'NumiDeskHelpers_CleanUp'\""),
             std::string::npos)
       << log;
-  EXPECT_TRUE(AnyStartsWith(KitLines(), "NumiDeskHelpers: NumiDeskHelpers_CleanUp has type 2162, not a commit action"))
+  EXPECT_TRUE(e2e::HasLineWith(KitLines(), "NumiDeskHelpers: NumiDeskHelpers_CleanUp has type 2162, not a commit action"))
       << ::testing::PrintToString(KitLines());
 }
 

@@ -50,13 +50,7 @@ class UninstallerAtCopyPath : public Uninstaller, public ::testing::WithParamInt
       EXPECT_TRUE(e2e::ReadOnlyIsEnforced(scratch_.path()));
       EXPECT_TRUE(SetFileAttributesA(copy_.c_str(), FILE_ATTRIBUTE_READONLY));
     }
-    Child locker;
-    if (c.inUse) {
-      const std::string held = scratch_ / "held";
-      locker = e2e::Start(e2e::Fixture("file_locker.exe"), "file_locker.exe \"" + copy_ + "\" 60000 \"" + held + "\"");
-      EXPECT_TRUE(e2e::WaitUntil([&] { return e2e::FileExists(held); }, e2e::kPatience));
-    }
-    return locker;
+    return c.inUse ? e2e::HoldFile(copy_, 60000) : Child();
   }
 
   const std::string copy_ = WindowsDirectory() + "Uninstaller.exe";
@@ -180,10 +174,8 @@ TEST_P(UninstallerAtUnreadableCopyPath, WritesChainsAndStartsNothing) {
                                        : e2e::ReadText(e2e::DistProgram("Uninstaller.exe")) + "an earlier build";
   e2e::WriteText(copy, before);
   placed_.push_back("Uninstaller.exe");
-  const std::string held = scratch_ / "held";
-  Child locker = e2e::Start(e2e::Fixture("file_locker.exe"),
-                            "file_locker.exe \"" + copy + "\" 60000 \"" + held + "\" exclusive");
-  ASSERT_TRUE(e2e::WaitUntil([&] { return e2e::FileExists(held); }, e2e::kPatience));
+  Child locker = e2e::HoldFile(copy, 60000, "exclusive");
+  ASSERT_FALSE(HasFailure()) << "the copy's path is not held";
   e2e::SetUninstallString(kLite, "u.exe /x");
   const std::string uninstaller = PlaceUninstaller();
 

@@ -51,7 +51,7 @@ void LeaveCleanUpMark(const std::string& productKey, unsigned long exitCode, con
   LONG set = RegSetValueExA(key.get(), clean_up_mark::kExitCode, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&code),
                             sizeof(code));
   if (set == ERROR_SUCCESS) {
-    set = RegSetValueExW(key.get(), L"Report", 0, REG_MULTI_SZ, reinterpret_cast<const BYTE*>(report.data()),
+    set = RegSetValueExW(key.get(), clean_up_mark::kReport, 0, REG_MULTI_SZ, reinterpret_cast<const BYTE*>(report.data()),
                          static_cast<DWORD>(report.size() * sizeof(wchar_t)));
   }
   // Last: a reader takes a mark only once it is written whole.

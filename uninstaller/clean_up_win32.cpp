@@ -66,8 +66,10 @@ exit_codes::CleanUpEnd CleanUp(const std::string& installationDirectory, const s
       const DWORD error = GetLastError();
       trace::Line("directory kept: ", Quoted(installationDirectory).c_str(), ", error ", trace::Decimal(error));
       // After its files, so that it is empty when its turn comes at the restart; by the name its
-      // handle shows, not by the path as written.
-      const bool atRestart = scope == Scope::Machine && swept.atRestart != 0 && DeleteAtRestart(held.handle.get(), WideFinalPathOf(held.handle.get()), installationDirectory);
+      // handle shows, not by the path as written. A per-user sweep leaves nothing to the restart.
+      const bool atRestart =
+          swept.atRestart != 0 &&
+          DeleteAtRestart(held.handle.get(), WideFinalPathOf(held.handle.get()), installationDirectory);
       held.handle.reset();
       if (atRestart) {
         trace::Line("directory removed at the next restart, once empty: ", Quoted(installationDirectory).c_str());
@@ -91,8 +93,9 @@ exit_codes::CleanUpEnd CleanUp(const std::string& installationDirectory, const s
     DeleteRegistryKey(HKEY_LOCAL_MACHINE, "SOFTWARE\\Tessavon\\numiDeskLite", false);
     if (!userInstallationBeside) DeleteRegistryKey(HKEY_CURRENT_USER, "SOFTWARE\\Tessavon\\numiDesk", false);
     DeleteRegistryKey(HKEY_LOCAL_MACHINE, "SOFTWARE\\Tessavon", true);
-    if (!userInstallationBeside) DeleteRegistryKey(HKEY_CURRENT_USER, "SOFTWARE\\Tessavon", true);
-    if (userInstallationBeside) {
+    if (!userInstallationBeside) {
+      DeleteRegistryKey(HKEY_CURRENT_USER, "SOFTWARE\\Tessavon", true);
+    } else {
       trace::Line("the person's settings keys stay: they belong to their own installation of the product, whose "
                   "entry is under HKCU\\");
     }

@@ -38,7 +38,6 @@ unsigned long RunAgainElevated(const std::string& ownPath, const std::string& ar
   win::UniqueKey exeFile;
   const LONG opened = RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Classes\\exefile", 0, KEY_READ, exeFile.put());
   if (opened != ERROR_SUCCESS) {
-    exeFile.release();
     trace::Line("elevation: not started again elevated, the machine's exefile class cannot be opened, error ",
                 trace::Decimal(static_cast<unsigned long>(opened)));
     return AfterTheElevationFailed(static_cast<unsigned long>(opened));

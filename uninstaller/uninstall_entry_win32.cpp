@@ -127,7 +127,7 @@ bool EntryExists(const std::string& productKey, Scope scope) {
 
 bool UserEntryNamesProgram(const std::string& productKey, const std::string& ownPath) {
   win::UniqueKey key;
-  if (RegOpenKeyExA(HKEY_CURRENT_USER, (kUninstallRoot + productKey).c_str(), 0, KEY_QUERY_VALUE | kRegistryView,
+  if (RegOpenKeyExA(EntryRoot(Scope::User), (kUninstallRoot + productKey).c_str(), 0, KEY_QUERY_VALUE | kRegistryView,
                     key.put()) != ERROR_SUCCESS) {
     return false;
   }
